@@ -1,5 +1,6 @@
-// Address completion and the body text extractor.
+// Address completion and display, and the body text extractor.
 #include "fetch/address.h"
+#include "fetch/addressdisplay.h"
 #include "fetch/removetags.h"
 #include "support/recorders.h"
 #include "support/testenv.h"
@@ -11,6 +12,8 @@ class TestStrings : public QObject {
 private slots:
     void completeAddress_data();
     void completeAddress();
+    void displayAddress_data();
+    void displayAddress();
     void removeTags_data();
     void removeTags();
     void removeTagsEndBeforeStart_data();
@@ -50,6 +53,43 @@ void TestStrings::completeAddress()
     QFETCH(QString, address);
     QFETCH(QString, expected);
     QCOMPARE(tv::completeAddress(address), expected);
+}
+
+void TestStrings::displayAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("full address") << "http://user:secret@example.com/path"
+                                  << "http://user:***@example.com/path";
+    QTest::newRow("typed row without scheme") << "  user:secret@example.com  "
+                                              << "  user:***@example.com  ";
+    QTest::newRow("completed row") << "http://user:secret@example.com/"
+                                   << "http://user:***@example.com/";
+    QTest::newRow("port after the host") << "https://u:p@127.0.0.1:8080/x"
+                                         << "https://u:***@127.0.0.1:8080/x";
+    QTest::newRow("password holding @ and :") << "http://u:a:b@c@host/"
+                                              << "http://u:***@host/";
+    QTest::newRow("user without password") << "http://user@example.com/"
+                                           << "http://user@example.com/";
+    QTest::newRow("empty password") << "http://user:@example.com/"
+                                    << "http://user:@example.com/";
+    QTest::newRow("@ in the path only") << "http://example.com/a:b@c"
+                                        << "http://example.com/a:b@c";
+    QTest::newRow("@ in the query only") << "example.com?who=a:b@c"
+                                         << "example.com?who=a:b@c";
+    QTest::newRow("port, no user") << "example.com:8080/x"
+                                   << "example.com:8080/x";
+    QTest::newRow("other scheme") << "ftp://u:p@files.example/"
+                                  << "ftp://u:***@files.example/";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestStrings::displayAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, shown);
+    QCOMPARE(tv::displayAddress(address), shown);
 }
 
 void TestStrings::removeTags_data()

@@ -1,0 +1,117 @@
+// Servers that answer as an attacker would: a body that never ends, sent faster than the
+// program counts. Every server here runs on 127.0.0.1 and stops by itself.
+#include "fetch/download.h"
+#include "fetch/networkpagesource.h"
+#include "support/floodserver.h"
+#include "support/httpserver.h"
+#include "support/recorders.h"
+#include "support/testenv.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+
+using tv::test::FloodServer;
+using tv::test::HttpFixture;
+Q_DECLARE_METATYPE(FloodServer::Framing)
+Q_DECLARE_METATYPE(HttpFixture)
+
+namespace {
+constexpr qint64 kMiB = 1024 * 1024;
+}
+
+class TestHostileServer : public QObject {
+    Q_OBJECT
+private slots:
+    void endlessBodyWhileBusy_data();
+    void endlessBodyWhileBusy();
+    void passwordNotShown_data();
+    void passwordNotShown();
+};
+
+void TestHostileServer::endlessBodyWhileBusy_data()
+{
+    QTest::addColumn<FloodServer::Framing>("framing");
+    QTest::newRow("chunked") << FloodServer::Framing::Chunked;
+    QTest::newRow("until close") << FloodServer::Framing::UntilClose;
+}
+
+// The thread that owns the download is busy (counting a large page, say) while the server
+// sends as fast as it can: the network layer must not read on into memory meanwhile, and the
+// page stops at its cap.
+void TestHostileServer::endlessBodyWhileBusy()
+{
+    QFETCH(FloodServer::Framing, framing);
+    FloodServer server(512 * kMiB, framing);
+    QVERIFY(server.isListening());
+    tv::FetchOptions options;
+    options.maxBytes = 2 * kMiB;
+    QNetworkAccessManager network;
+    tv::Download download(network, server.url(), options);
+    download.startWaiting();
+    // Let the request go out and the first data arrive.
+    QTRY_VERIFY_WITH_TIMEOUT(server.bytesSent() > 0, 10000);
+
+    // Busy: no events here while the server keeps sending.
+    const qint64 sentWhileBusy = server.waitUntilStalled(std::chrono::milliseconds(300), 160 * kMiB,
+                                                         std::chrono::seconds(5));
+    // What the line holds (the kernel's socket buffers on both ends, up to some 36 MiB on
+    // loopback) plus the reply's bounded buffer; unbounded, it is the whole ceiling.
+    QVERIFY2(sentWhileBusy < 48 * kMiB, qPrintable(QString::number(sentWhileBusy)));
+
+    QTRY_VERIFY_WITH_TIMEOUT(download.isFinished(), 10000);
+    QCOMPARE(download.error(), QString());
+    QVERIFY(download.truncated());
+    QCOMPARE(download.body().size(), options.maxBytes);
+    QVERIFY2(download.body().capacity() <= options.maxBytes + 1,
+             qPrintable(QString::number(download.body().capacity())));
+    QVERIFY2(server.bytesSent() < 48 * kMiB, qPrintable(QString::number(server.bytesSent())));
+}
+
+void TestHostileServer::passwordNotShown_data()
+{
+    QTest::addColumn<HttpFixture>("fixture");
+    QTest::addColumn<QString>("reportContains");
+    HttpFixture challenge = HttpFixture::error(401);
+    challenge.header("WWW-Authenticate", "Basic realm=\"counting\"");
+    HttpFixture big = HttpFixture::html("<p>" + QByteArray(8192, 'x') + "</p>");
+    QTest::newRow("credentials refused") << challenge << "the server answered 401";
+    QTest::newRow("not found") << HttpFixture::error(404) << "the server answered 404";
+    QTest::newRow("redirect elsewhere")
+        << HttpFixture::redirect("ftp://user:secret@files.example/x")
+        << "it redirects to ftp://user:***@files.example/x";
+    QTest::newRow("cut at the cap") << big << "is larger than 4096 bytes";
+}
+
+// A password typed into an address still goes to the server, but no report shows it (the
+// window asks for a screenshot of its reports).
+void TestHostileServer::passwordNotShown()
+{
+    QFETCH(HttpFixture, fixture);
+    QFETCH(QString, reportContains);
+    tv::test::HttpServer server;
+    QVERIFY(server.isListening());
+    server.serve(QStringLiteral("/x/"), fixture);
+    tv::FetchOptions options;
+    options.maxBytes = 4096;
+    tv::NetworkPageSource source(options);
+    tv::test::RecordingSink sink;
+    const QString row = QStringLiteral("user:secret@") + server.siteAddress(QStringLiteral("/x"));
+    tv::fetchUrl(source, row);
+
+    QCOMPARE(sink.reports.size(), 1);
+    const QString report = sink.reports.first();
+    QVERIFY2(report.contains(reportContains), qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("http://user:***@") +
+                             server.siteAddress(QStringLiteral("/x/"))),
+             qPrintable(report));
+    QVERIFY2(!report.contains(QLatin1String("secret")), qPrintable(report));
+    if (QByteArray(QTest::currentDataTag()) == "credentials refused") {
+        // Answered with the password: the request itself keeps it.
+        QVERIFY(server.requests().size() >= 2);
+        QCOMPARE(server.requests().last().header("Authorization"),
+                 "Basic " + QByteArray("user:secret").toBase64());
+    }
+}
+
+TV_TEST_MAIN(TestHostileServer, QCoreApplication)
+#include "test_hostileserver.moc"

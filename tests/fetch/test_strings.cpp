@@ -12,6 +12,8 @@ class TestStrings : public QObject {
 private slots:
     void completeAddress_data();
     void completeAddress();
+    void unsupportedScheme_data();
+    void unsupportedScheme();
     void displayAddress_data();
     void displayAddress();
     void removeTags_data();
@@ -35,7 +37,17 @@ void TestStrings::completeAddress_data()
     QTest::newRow("secure, mixed case") << "hTtPs://example.com/x"
                                         << "hTtPs://example.com/x";
     QTest::newRow("path ending in slash") << "example.com/docs/"
-                                          << "http://example.com/docs//";
+                                          << "http://example.com/docs/";
+    QTest::newRow("path to a page") << "example.com/page.html"
+                                    << "http://example.com/page.html";
+    QTest::newRow("bare host with a port") << "localhost:8080"
+                                           << "http://localhost:8080/";
+    QTest::newRow("host, port and path") << "127.0.0.1:8080/a/b"
+                                         << "http://127.0.0.1:8080/a/b";
+    QTest::newRow("query without a path") << "example.com?q=1"
+                                          << "http://example.com?q=1";
+    QTest::newRow("login without a scheme") << "user:secret@example.com"
+                                            << "http://user:secret@example.com/";
     QTest::newRow("empty") << ""
                            << "";
     QTest::newRow("only blanks") << "     "
@@ -43,9 +55,13 @@ void TestStrings::completeAddress_data()
     QTest::newRow("tabs stay") << "\texample.com\t"
                                << "http://\texample.com\t/";
     QTest::newRow("http as a host prefix") << "httpbin.org"
-                                           << "httpbin.org";
-    QTest::newRow("other scheme gets one more") << "ftp://x.org"
-                                                << "http://ftp://x.org/";
+                                           << "http://httpbin.org/";
+    QTest::newRow("ftp kept for its report") << " ftp://x.org "
+                                             << "ftp://x.org";
+    QTest::newRow("file kept for its report") << "file:///etc/passwd"
+                                              << "file:///etc/passwd";
+    QTest::newRow("mailto kept for its report") << "mailto:someone@example.com"
+                                                << "mailto:someone@example.com";
 }
 
 void TestStrings::completeAddress()
@@ -53,6 +69,35 @@ void TestStrings::completeAddress()
     QFETCH(QString, address);
     QFETCH(QString, expected);
     QCOMPARE(tv::completeAddress(address), expected);
+}
+
+void TestStrings::unsupportedScheme_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("scheme");
+    QTest::newRow("http") << "http://example.com/"
+                          << "";
+    QTest::newRow("https in capitals") << "HTTPS://example.com/"
+                                       << "";
+    QTest::newRow("no scheme") << "example.com"
+                               << "";
+    QTest::newRow("host and port") << "example.com:81/x"
+                                   << "";
+    QTest::newRow("ftp") << "ftp://x.org/file"
+                         << "ftp";
+    QTest::newRow("file") << "FILE:///etc/passwd"
+                          << "file";
+    QTest::newRow("mailto") << "mailto:a@b.org"
+                            << "mailto";
+    QTest::newRow("javascript") << "javascript:alert(1)"
+                                << "javascript";
+}
+
+void TestStrings::unsupportedScheme()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, scheme);
+    QCOMPARE(tv::unsupportedScheme(url), scheme);
 }
 
 void TestStrings::displayAddress_data()

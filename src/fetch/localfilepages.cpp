@@ -86,6 +86,10 @@ FetchedPage readLocalFile(const QString& address, qint64 maxBytes)
     if (!file.open(QIODevice::ReadOnly))
         return failed(page, file.errorString(), QStringLiteral("unreadable file"));
     QByteArray body = file.read(maxBytes + 1);
+    // A read that fails (EIO from a disk or from /proc) gives what came before it, often
+    // nothing: counted, that would pass for an empty page.
+    if (file.error() != QFileDevice::NoError)
+        return failed(page, file.errorString(), QStringLiteral("unreadable file"));
     if (body.size() > maxBytes) {
         body.truncate(maxBytes);
         page.warnings << QStringLiteral(

@@ -17,7 +17,8 @@ QString localFileAddress(const QString& path);
 // Reads the file a "file:" row names, at most `maxBytes` of it (a larger file is cut off there
 // with a warning). HTML by its extension (.html, .htm, .xhtml, .xht) or, for any other name,
 // by its first bytes; otherwise plain text. A row that names no readable regular file (a
-// folder, a device, another host's file) gives a failed page saying why. Never throws.
+// folder, a device, another host's file), or a file whose read fails, gives a failed page
+// saying why. Never throws.
 FetchedPage readLocalFile(const QString& address, qint64 maxBytes);
 
 // A page source that reads "file:" rows itself and asks `inner` for every other row.

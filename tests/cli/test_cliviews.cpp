@@ -170,6 +170,9 @@ private slots:
         QTest::newRow("missing") << fileRow(path("missing.html")) << "no such file";
         QTest::newRow("folder") << fileRow(path("folder")) << "it is a folder";
         QTest::newRow("device") << QStringLiteral("file:///dev/zero") << "it is not a regular file";
+        // Reading at offset 0 of a process's own memory fails: nothing is mapped there.
+        QTest::newRow("read fails") << QStringLiteral("file:///proc/self/mem")
+                                    << "Could not load file:///proc/self/mem: Input/output error";
         QTest::newRow("another host") << QStringLiteral("file://example.org/etc/hostname")
                                       << "only files on this machine can be read";
     }

@@ -1,6 +1,7 @@
 #include "concordancetext.h"
 
 #include "cli/console.h"
+#include "cli/terminaltext.h"
 #include "keep/runkeeper.h"
 #include "platform/failure.h"
 #include "results/resultformats.h"
@@ -43,6 +44,9 @@ bool writeConcordance(const RunKeeper& keeper, const QString& word, int width, Q
             whole = false;
         }
         TextOutput out(output, QStringConverter::Utf8);
+        // The fields are escaped as tsv; a terminal escapes the bidirectional controls too.
+        if (isTerminalDevice(output))
+            out.setFilter(terminalLines);
         out.open();
         for (const ConcordanceLine& line : found.lines)
             out.write(concordanceLine(line));

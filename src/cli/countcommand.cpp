@@ -106,12 +106,6 @@ void checkConcordanceWord(const QString& word, const KeptRule& rule, bool ignore
     }
 }
 
-bool isTerminal(const QIODevice& output)
-{
-    const auto* file = qobject_cast<const QFileDevice*>(&output);
-    return file && file->handle() >= 0 && isatty(file->handle()) == 1;
-}
-
 } // namespace
 
 bool writeCountOutput(const CliOptions& options, const CountedRows& counted, QIODevice& output,
@@ -125,10 +119,12 @@ bool writeCountOutput(const CliOptions& options, const ResultRows& counted, bool
 {
     // Words and sites with control characters are shown escaped on a terminal. Aligned text
     // into a file keeps the bytes the window's save writes; tsv and json escape them anyway,
-    // while csv, which has no escapes, keeps them in a file too.
+    // while csv, which has no escapes, keeps them in a file too. Bidirectional controls are
+    // escaped on a terminal only, in every format.
+    const bool terminal = isTerminalDevice(output);
     std::unique_ptr<ResultRows> escaped;
     if ((options.format == OutputFormat::Aligned || options.format == OutputFormat::Csv) &&
-        isTerminal(output))
+        terminal)
         escaped = escapedForTerminal(counted);
     const ResultRows& rows = escaped ? *escaped : counted;
     if (options.format == OutputFormat::Aligned) {
@@ -138,6 +134,9 @@ bool writeCountOutput(const CliOptions& options, const ResultRows& counted, bool
         return !out.failed();
     }
     TextOutput out(output, QStringConverter::Utf8);
+    // Their own escapes leave only line feeds, tabs and bidirectional controls raw.
+    if (terminal && options.format != OutputFormat::Csv)
+        out.setFilter(terminalLines);
     try {
         writeResultRows(rows, perSite, options.format, out, extra);
         return true;

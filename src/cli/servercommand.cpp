@@ -3,6 +3,7 @@
 #include "cli/clisites.h"
 #include "cli/console.h"
 #include "cli/countcommand.h"
+#include "cli/terminaltext.h"
 #include "count/pagewords.h"
 #include "count/wordclean.h"
 #include "count/wordtally.h"
@@ -155,7 +156,8 @@ int listRuns(const CliOptions& options, QIODevice& output)
                 .arg(run.failed)
                 .arg(run.words)
                 .arg(run.complete() ? QStringLiteral("complete") : QStringLiteral("in progress"));
-    const QByteArray bytes = text.toUtf8();
+    // The names are escaped as tsv; a terminal escapes the bidirectional controls too.
+    const QByteArray bytes = (isTerminalDevice(output) ? terminalLines(text) : text).toUtf8();
     return output.write(bytes) == bytes.size() ? ExitAllRead : ExitSomeFailed;
 }
 

@@ -2,6 +2,9 @@
 
 #include "results/resultrows.h"
 
+#include <QFileDevice>
+#include <unistd.h>
+
 namespace tv {
 
 namespace {
@@ -12,7 +15,7 @@ QString escaped(QStringView text, bool keepLines)
     out.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (!isControlCharacter(u) || (keepLines && (u == u'\n' || u == u'\t'))) {
+        if (!isEscapedOnTerminal(u) || (keepLines && (u == u'\n' || u == u'\t'))) {
             out += c;
             continue;
         }
@@ -38,10 +41,16 @@ QString escaped(QStringView text, bool keepLines)
 bool hasControlCharacters(QStringView text)
 {
     for (const QChar c : text) {
-        if (isControlCharacter(c.unicode()))
+        if (isEscapedOnTerminal(c.unicode()))
             return true;
     }
     return false;
+}
+
+bool isTerminalDevice(const QIODevice& device)
+{
+    const auto* file = qobject_cast<const QFileDevice*>(&device);
+    return file && file->handle() >= 0 && isatty(file->handle()) == 1;
 }
 
 QString escapeControls(QStringView text)

@@ -83,7 +83,10 @@ void TextOutput::write(QStringView text)
 {
     if (!m_open)
         return;
-    m_encoder.append(m_buffer, text);
+    if (m_filter)
+        m_encoder.append(m_buffer, m_filter(text));
+    else
+        m_encoder.append(m_buffer, text);
     if (m_buffer.size() >= m_flushSize)
         flush();
 }
@@ -92,7 +95,10 @@ void TextOutput::writeLine(QStringView line)
 {
     if (!m_open)
         return;
-    m_encoder.append(m_buffer, line);
+    if (m_filter)
+        m_encoder.append(m_buffer, m_filter(line));
+    else
+        m_encoder.append(m_buffer, line);
     m_buffer.append("\r\n", 2);
     if (m_buffer.size() >= m_flushSize)
         flush();

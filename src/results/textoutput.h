@@ -39,6 +39,9 @@ public:
     void commit();
 
     bool failed() const { return m_failed; }
+    // Text passes through `filter` before it is encoded: a terminal's escapes, say.
+    using Filter = QString (*)(QStringView);
+    void setFilter(Filter filter) { m_filter = filter; }
 
 private:
     void flush();
@@ -52,6 +55,7 @@ private:
     qsizetype m_flushSize;
     bool m_open = false;
     bool m_failed = false;
+    Filter m_filter = nullptr;
 };
 
 } // namespace tv

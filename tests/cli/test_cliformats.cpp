@@ -98,6 +98,10 @@ private slots:
                                          << "\"\\u001b[2Jwiped\"";
         QTest::newRow("DEL and C1") << QStringLiteral(u"a\u007F\u009Bb") << "a\\x7f\\x9bb"
                                     << QStringLiteral(u"a\u007F\u009Bb") << "\"a\\u007f\\u009bb\"";
+        // Only a terminal needs them escaped; a file keeps the text as it is.
+        QTest::newRow("bidirectional control")
+            << QStringLiteral(u"a\u202Eb") << QStringLiteral(u"a\u202Eb")
+            << QStringLiteral(u"a\u202Eb") << QStringLiteral(u"\"a\u202Eb\"");
         QTest::newRow("non-ASCII") << "naïve Straße"
                                    << "naïve Straße"
                                    << "naïve Straße"
@@ -143,6 +147,27 @@ private slots:
         QTest::newRow("backslash stays") << "C:\\x1b"
                                          << "C:\\x1b"
                                          << "C:\\x1b";
+        // The text after an override shows reversed: "evil\u202Egnp.exe" as "evilexe.png".
+        QTest::newRow("right-to-left override")
+            << QStringLiteral(u"evil\u202Egnp.exe") << "evil\\u202egnp.exe"
+            << "evil\\u202egnp.exe";
+        QTest::newRow("embeddings and pop")
+            << QStringLiteral(u"\u202Aa\u202Bb\u202Cc\u202Dd") << "\\u202aa\\u202bb\\u202cc\\u202dd"
+            << "\\u202aa\\u202bb\\u202cc\\u202dd";
+        QTest::newRow("isolates") << QStringLiteral(u"\u2066a\u2067b\u2068c\u2069")
+                                  << "\\u2066a\\u2067b\\u2068c\\u2069"
+                                  << "\\u2066a\\u2067b\\u2068c\\u2069";
+        QTest::newRow("marks") << QStringLiteral(u"a\u200Eb\u200Fc\u061Cd")
+                               << "a\\u200eb\\u200fc\\u061cd"
+                               << "a\\u200eb\\u200fc\\u061cd";
+        // Their neighbours are no controls, and right-to-left letters are text.
+        QTest::newRow("neighbours stay")
+            << QStringLiteral(u"\u200D\u2029\u202F\u2065\u206A\u05D0\u0627")
+            << QStringLiteral(u"\u200D\u2029\u202F\u2065\u206A\u05D0\u0627")
+            << QStringLiteral(u"\u200D\u2029\u202F\u2065\u206A\u05D0\u0627");
+        QTest::newRow("override in a message line")
+            << QStringLiteral(u"a\u202E\tb\nc") << "a\\u202e\\tb\\nc"
+            << QStringLiteral(u"a\\u202e\tb\nc");
     }
     void terminalText()
     {
@@ -173,6 +198,15 @@ private slots:
         QCOMPARE(escaped->cell(2, 1), QStringLiteral("si\\x1bte"));
         QCOMPARE(escaped->cell(2, 2), QStringLiteral("w\\x07rd"));
         QCOMPARE(escaped->cell(2, 3), QStringLiteral("2"));
+
+        // A bidirectional control alone is reason enough.
+        ResultsModel reordered;
+        reordered.addColumn("Results", 3500);
+        reordered.addColumn("Count", 3000);
+        reordered.append(QStringLiteral(u"gnp\u202E.exe"), "1");
+        const auto bidi = escapedForTerminal(reordered);
+        QVERIFY(bidi);
+        QCOMPARE(bidi->cell(1, 1), QStringLiteral("gnp\\u202e.exe"));
     }
 
     // Only ticked rows are written, as the window's outputs do; a site with a comma is quoted.

@@ -201,6 +201,61 @@ private slots:
         QVERIFY2(shown.contains("site 4 of 4: \\x1b[2Jlisted\\x07"), shown.constData());
     }
 
+    // Bidirectional controls in a page's words, every one of them: escaped on a terminal in
+    // each output (the results, a concordance, the status line), as they are in a file.
+    void bidiControls_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("terminal");
+        QTest::addColumn<QString>("escapeForm"); // %1 is the character's escape, or raw text
+        QTest::newRow("aligned on a terminal") << QStringList{"--format=aligned"} << true << "%1z";
+        QTest::newRow("tsv on a terminal") << QStringList{"--format=tsv"} << true << "%1z\t";
+        QTest::newRow("json on a terminal") << QStringList{"--format=json"} << true << "%1z\"";
+        QTest::newRow("csv on a terminal") << QStringList{"--format=csv"} << true << "%1z,";
+        QTest::newRow("concordance on a terminal")
+            << QStringList{"--concordance", "anchor", "--width", "300"} << true << "%1z";
+        QTest::newRow("aligned into a file") << QStringList{"--format=aligned"} << false << "%1z";
+        QTest::newRow("tsv into a file") << QStringList{"--format=tsv"} << false << "%1z\t";
+        QTest::newRow("concordance into a file")
+            << QStringList{"--concordance", "anchor", "--width", "300"} << false << "%1z";
+    }
+    void bidiControls()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, terminal);
+        QFETCH(QString, escapeForm);
+        const QList<char16_t> controls{0x061C, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C,
+                                       0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069};
+        QString words = QStringLiteral("anchor");
+        for (const char16_t c : controls)
+            words += QStringLiteral(" w%1").arg(int(c), 0, 16) + QChar(c) + u'z';
+        m_server.serve(QStringLiteral("/bidi"), HttpFixture::html("<p>" + words.toUtf8() + "</p>"));
+        PseudoTerminal errors;
+        PseudoTerminal output;
+        QVERIFY(errors.isOpen() && output.isOpen());
+        CliRun run;
+        run.arguments = arguments + QStringList{site("/bidi"), QStringLiteral("-")};
+        run.input = QStringLiteral(u"listed\u202Eevil\n").toUtf8();
+        run.errorFile = errors.path();
+        if (terminal)
+            run.outputFile = output.path();
+        CliOutcome r = runCli(run);
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, int(ExitSomeFailed));
+        const QString out = QString::fromUtf8(terminal ? output.written() : r.out);
+        for (const char16_t c : controls) {
+            const QString word = QStringLiteral("w%1").arg(int(c), 0, 16);
+            const QString shown =
+                terminal ? QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0')) : QChar(c);
+            QVERIFY2(out.contains(word + escapeForm.arg(shown)), qPrintable(out));
+            QCOMPARE(out.contains(QChar(c)), !terminal);
+        }
+        // Standard error shows the listed row escaped, on a terminal and off.
+        const QByteArray err = errors.written();
+        QVERIFY2(err.contains("listed\\u202eevil"), err.constData());
+        QVERIFY(!err.contains(QStringLiteral(u"\u202E").toUtf8()));
+    }
+
     // A password typed into an address goes to the server, but standard error shows ***; the
     // results keep the row as typed.
     void passwordNotShown()

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void shardsGiveTheOneMachineCount();
     void killedWorkerStartedAgain();
     void runsAreNamedListedAndDropped();
+    void runNamesOnATerminal();
     void unreachableServer();
     void serverOptionsNeedAServer_data();
     void serverOptionsNeedAServer();
@@ -217,6 +218,28 @@ void TestCliServer::runsAreNamedListedAndDropped()
     const CliOutcome again = runCli(server({QStringLiteral("--drop-run"), name}));
     QCOMPARE(again.exitCode, int(ExitUsage));
     QVERIFY(!runCli(server({QStringLiteral("--runs")})).out.contains(tsvField(name).toUtf8()));
+}
+
+// A run's name with a right-to-left override: as it is into a pipe, escaped on a terminal.
+void TestCliServer::runNamesOnATerminal()
+{
+    const QString name = QStringLiteral(u"evil\u202Eeman");
+    const CliOutcome counted =
+        runCli(server({QStringLiteral("--run"), name, m_http.siteAddress(QStringLiteral("/p1"))}));
+    QCOMPARE(counted.exitCode, int(ExitAllRead));
+
+    const CliOutcome piped = runCli(server({QStringLiteral("--runs")}));
+    QVERIFY2(piped.out.contains(name.toUtf8() + '\t'), piped.out.constData());
+    PseudoTerminal terminal;
+    QVERIFY(terminal.isOpen());
+    CliRun run;
+    run.arguments = server({QStringLiteral("--runs")});
+    run.outputFile = terminal.path();
+    const CliOutcome shown = runCli(run);
+    QCOMPARE(shown.exitCode, int(ExitAllRead));
+    const QByteArray written = terminal.written();
+    QVERIFY2(written.contains("evil\\u202eeman\t"), written.constData());
+    QVERIFY(!written.contains(QStringLiteral(u"\u202E").toUtf8()));
 }
 
 void TestCliServer::unreachableServer()

@@ -7,6 +7,7 @@
 #include "count/pagewords.h"
 #include "count/wordclean.h"
 #include "count/wordtally.h"
+#include "fetch/address.h"
 #include "fetch/networkpagesource.h"
 #include "pgstore/pagewords.h"
 #include "pgstore/serveraddress.h"
@@ -89,9 +90,15 @@ int countIntoRun(const CliOptions& options, Console& console)
         addresses << sites.rows()[row - 1];
     network.announce(addresses);
 
-    int shareSize = 0;
+    // The figures count pages: an empty row (a list's last line end gives one) is recorded as
+    // done, but it names none.
+    const auto namesAPage = [&](int row) { return !completeAddress(sites.text(row)).isEmpty(); };
+    int pagesInShare = 0;
     for (int row = 1; row <= sites.count(); ++row)
-        shareSize += shard.contains(row);
+        pagesInShare += shard.contains(row) && namesAPage(row);
+    int pagesToCount = 0;
+    for (const int row : rows)
+        pagesToCount += namesAPage(row);
     int asked = 0;
     int failed = 0;
     int stored = 0;
@@ -109,16 +116,17 @@ int countIntoRun(const CliOptions& options, Console& console)
             record.words = tallyPageWords(page.text, ignoreCase);
         asked += record.outcome != PageOutcome::NoPage;
         failed += record.outcome == PageOutcome::Failed;
-        stored += store.recordPage(record) == PgWordStore::Recorded::Stored;
+        const bool recorded = store.recordPage(record) == PgWordStore::Recorded::Stored;
+        stored += recorded && record.outcome != PageOutcome::NoPage;
     }
     console.clearStatus();
     if (!options.quiet)
         console.plain(QStringLiteral("Stored %1 of %2 pages of this share into run \"%3\" (%4 "
                                      "were in already).")
                           .arg(stored)
-                          .arg(rows.size())
+                          .arg(pagesToCount)
                           .arg(options.run)
-                          .arg(shareSize - qsizetype(rows.size())));
+                          .arg(pagesInShare - pagesToCount));
     if (asked > 0 && failed == asked)
         return ExitNothingCounted;
     return failed > 0 ? ExitSomeFailed : ExitAllRead;

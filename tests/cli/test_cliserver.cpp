@@ -197,6 +197,14 @@ void TestCliServer::runsAreNamedListedAndDropped()
     QVERIFY(counted.finished);
     QCOMPARE(counted.exitCode, int(ExitSomeFailed));
     checkNoPassword(counted);
+    // Pages are counted, not rows: neither the empty row nor the list's last line end is one.
+    const qsizetype pages = m_sites.size() - m_sites.count(QString());
+    const QByteArray stored = QStringLiteral("Stored %1 of %1 pages of this share into run \"%2\" "
+                                             "(0 were in already).")
+                                  .arg(pages)
+                                  .arg(name)
+                                  .toUtf8();
+    QVERIFY2(counted.err.contains(stored), counted.err.constData());
 
     const CliOutcome listed = runCli(server({QStringLiteral("--runs")}));
     QCOMPARE(listed.exitCode, int(ExitAllRead));

@@ -7,7 +7,6 @@
 #include "sites/sitelistmodel.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <unistd.h>
 
 namespace tv {
@@ -16,20 +15,22 @@ namespace {
 
 void appendList(const QString& path, SiteListModel& sites, Console& console)
 {
-    // Told at once: an endless line (--list /dev/zero) never ends its file.
+    // Told at once: an endless line (a pipe of zeros) takes long to reach the limits.
     const LongLineNotice notice = [&](const QString& message) { console.message(message); };
     if (path == u"-") {
+        const QString name = QStringLiteral("standard input");
+        checkListSource(fileKind(STDIN_FILENO), name, ListReader::CommandLine);
         QFile in;
         if (!in.open(STDIN_FILENO, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
             throw Failure(QStringLiteral("Cannot read standard input: ") + in.errorString());
-        appendLinesFromDevice(sites, in, QStringLiteral("standard input"), notice);
+        appendLinesFromDevice(sites, in, name, notice);
         return;
     }
     if (!fileExists(path))
         throw Failure(QStringLiteral("File not found: ") + path);
-    if (QFileInfo(path).isDir())
-        throw Failure(QStringLiteral("Cannot read \"%1\": it is a folder").arg(path));
-    // Unlike the window, a pipe is welcome here ("--list <(command)"): nothing waits on it.
+    // Unlike the window, a pipe is welcome here ("--list <(command)"): nothing waits on it. A
+    // device is refused before it is opened; opening some does something of its own.
+    checkListSource(fileKind(path), path, ListReader::CommandLine);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Failure(QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()));

@@ -1,8 +1,12 @@
 #include "platform/files.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tv {
 
@@ -23,6 +27,42 @@ QString textAfterLastBackslash(const QString& path)
 QString localFileName(const QString& path)
 {
     return QFileInfo(path).fileName();
+}
+
+namespace {
+
+FileKind kindOfMode(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return FileKind::Folder;
+    if (S_ISREG(mode))
+        return FileKind::Regular;
+    if (S_ISFIFO(mode))
+        return FileKind::Pipe;
+    if (S_ISSOCK(mode))
+        return FileKind::Socket;
+    return FileKind::Device;
+}
+
+} // namespace
+
+FileKind fileKind(const QString& path)
+{
+    struct stat status {};
+    if (path.isEmpty() || path.contains(QChar(0)) ||
+        ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return FileKind::Missing;
+    return kindOfMode(status.st_mode);
+}
+
+FileKind fileKind(int handle)
+{
+    struct stat status {};
+    if (handle < 0 || ::fstat(handle, &status) != 0)
+        return FileKind::Missing;
+    if (S_ISCHR(status.st_mode) && ::isatty(handle) == 1)
+        return FileKind::Terminal;
+    return kindOfMode(status.st_mode);
 }
 
 bool writeWhole(QIODevice& device, QByteArrayView bytes, QString& error)

@@ -8,7 +8,7 @@
 #include "sites/sitelistmodel.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QLocale>
 
 namespace tv {
 
@@ -17,14 +17,43 @@ namespace {
 constexpr qint64 kChunkSize = 64 * 1024;
 
 // Rows go in one by one, with a yield before each, so a command started during the load
-// (Clear List, a filter) sees exactly the rows read so far.
-void appendRows(SiteListModel& list, QStringList& rows)
+// (Clear List, a filter) sees exactly the rows read so far. At most `room` go in; false when
+// there were more.
+bool appendRows(SiteListModel& list, QStringList& rows, qsizetype& room)
 {
     for (const QString& row : rows) {
+        if (room == 0) {
+            rows.clear();
+            return false;
+        }
         yieldToWindow();
         list.append(row);
+        --room;
     }
     rows.clear();
+    return true;
+}
+
+// "1,000,000": a number of that size is read more easily grouped.
+QString grouped(qint64 number)
+{
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions({});
+    return locale.toString(number);
+}
+
+QString tooManyRowsMessage(const QString& name, qsizetype rows)
+{
+    return QStringLiteral("\"%1\" holds more than %2 rows, the most a list may give: reading "
+                          "stopped there")
+        .arg(name, grouped(rows));
+}
+
+QString tooLargeMessage(const QString& name, qint64 bytes)
+{
+    return QStringLiteral("\"%1\" is larger than %2 MiB, the most a list may give: reading "
+                          "stopped there")
+        .arg(name, grouped(bytes >> 20));
 }
 
 QString longLineMessage(const QString& name, qsizetype line)
@@ -38,8 +67,31 @@ QString longLineMessage(const QString& name, qsizetype line)
 
 } // namespace
 
+void checkListSource(FileKind kind, const QString& name, ListReader reader)
+{
+    switch (kind) {
+    case FileKind::Regular:
+        return;
+    case FileKind::Missing:
+        throw Failure(QStringLiteral("Cannot read \"%1\": no such file").arg(name));
+    case FileKind::Folder:
+        throw Failure(QStringLiteral("Cannot read \"%1\": it is a folder").arg(name));
+    case FileKind::Device:
+        throw Failure(QStringLiteral("Cannot read \"%1\": it is a device, not a list of addresses")
+                          .arg(name));
+    case FileKind::Pipe:
+    case FileKind::Socket:
+    case FileKind::Terminal:
+        // Nothing waits on the command line while another program writes the list.
+        if (reader == ListReader::CommandLine)
+            return;
+        break;
+    }
+    throw Failure(QStringLiteral("Cannot read \"%1\": it is not a regular file").arg(name));
+}
+
 void appendLinesFromDevice(SiteListModel& list, QIODevice& device, const QString& name,
-                           const LongLineNotice& notice)
+                           const LongLineNotice& notice, const ListLimits& limits)
 {
     SiteLineSplitter splitter;
     bool noticed = false;
@@ -51,21 +103,33 @@ void appendLinesFromDevice(SiteListModel& list, QIODevice& device, const QString
             notice(longLineMessage(name, splitter.firstLongLine()));
     };
     QStringList rows;
+    qsizetype room = limits.rows;
+    qint64 left = limits.bytes;
     QByteArray buffer(kChunkSize, Qt::Uninitialized);
     for (;;) {
         // A file without line ends still lets the window breathe while it is read.
         yieldToWindow();
-        const qint64 got = device.read(buffer.data(), buffer.size());
+        // One byte past the limit tells a list of exactly that size from a larger one.
+        const qint64 got = device.read(buffer.data(), qMin<qint64>(buffer.size(), left + 1));
         if (got < 0)
             throw Failure(QStringLiteral("Cannot read \"%1\": %2").arg(name, device.errorString()));
         if (got == 0)
             break;
-        splitter.feed(QByteArrayView(buffer.constData(), got), rows);
-        appendRows(list, rows);
+        const bool tooLarge = got > left;
+        left -= got;
+        splitter.feed(QByteArrayView(buffer.constData(), tooLarge ? got - 1 : got), rows);
+        if (!appendRows(list, rows, room))
+            throw Failure(tooManyRowsMessage(name, limits.rows));
         tell();
+        if (tooLarge)
+            throw Failure(tooLargeMessage(name, limits.bytes));
     }
     splitter.finish(rows);
-    appendRows(list, rows);
+    // The empty row of a last line feed: a list of exactly the most rows still fits.
+    if (room == 0 && rows.size() == 1 && rows.first().isEmpty())
+        room = 1;
+    if (!appendRows(list, rows, room))
+        throw Failure(tooManyRowsMessage(name, limits.rows));
     tell();
 }
 
@@ -75,12 +139,8 @@ void appendSitesFromFile(SiteListModel& list, const QString& path, Dialogs& dial
         dialogs.information(QStringLiteral("File not found"));
         return;
     }
-    const QFileInfo info(path);
-    if (info.isDir())
-        throw Failure(QStringLiteral("Cannot read \"%1\": it is a folder").arg(path));
-    // A pipe or a device could block the window or never end; a site list is a plain file.
-    if (!info.isFile())
-        throw Failure(QStringLiteral("Cannot read \"%1\": it is not a regular file").arg(path));
+    // Looked at before opening: opening a named pipe waits for its writer.
+    checkListSource(fileKind(path), path, ListReader::Window);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Failure(QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()));

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -363,40 +364,123 @@ private slots:
         QCOMPARE(folders(), QStringList());
     }
 
-    // One endless line: read on and on, but in the memory of one line.
+    // A list from a device is refused before anything is read or counted, whether named or
+    // given as standard input.
+    void listFromDeviceRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("input"); // a file for standard input, or ""
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("--list /dev/zero") << QStringList{"--list", "/dev/zero"} << ""
+                                          << QByteArray("\"/dev/zero\": it is a device");
+        QTest::newRow("--list /dev/urandom") << QStringList{"--list", "/dev/urandom"} << ""
+                                             << QByteArray("\"/dev/urandom\": it is a device");
+        QTest::newRow("standard input from /dev/zero")
+            << QStringList{"--list", "-"} << "/dev/zero"
+            << QByteArray("\"standard input\": it is a device");
+    }
+    void listFromDeviceRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, input);
+        QFETCH(QByteArray, message);
+        const int before = m_server.requestCount(QStringLiteral("/ok"));
+        PipedRun run = runPiped({}, arguments + QStringList{site("/ok")}, input);
+        QVERIFY2(run.finished, run.err.constData());
+        QCOMPARE(run.exitCode, int(ExitUsage));
+        QVERIFY2(run.err.contains(message), run.err.constData());
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(m_server.requestCount(QStringLiteral("/ok")), before);
+    }
+
+    // An endless list from a pipe stops at the most rows a list may give, with a message, in the
+    // memory of those rows; nothing is counted.
+    void endlessListStops()
+    {
+        const int before = m_server.requestCount(QStringLiteral("/ok"));
+        PipedRun run = runPiped({QStringLiteral("yes"), site("/ok")}, {"--list", "-"});
+        QVERIFY2(run.finished, run.err.constData());
+        QCOMPARE(run.exitCode, int(ExitUsage));
+        QVERIFY2(run.err.contains("\"standard input\" holds more than 1,000,000 rows"),
+                 run.err.constData());
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(m_server.requestCount(QStringLiteral("/ok")), before);
+        // A million rows of about 30 characters, not the gigabytes of an endless read.
+        QVERIFY2(run.peakKiB < 1024 * 1024, qPrintable(QString::number(run.peakKiB)));
+    }
+
+    // One endless line from a pipe: read in the memory of one line, told of at once, and
+    // stopped at the most bytes a list may give.
     void endlessLineKeepsMemory()
     {
-        QProcess process;
+        // The program at rest, waiting for a list that does not come.
+        const PipedRun waiting =
+            runPiped({QStringLiteral("sleep"), QStringLiteral("1")}, {"--list", "-"});
+        QVERIFY(waiting.finished);
+        PipedRun run =
+            runPiped({QStringLiteral("cat"), QStringLiteral("/dev/zero")}, {"--list", "-"});
+        QVERIFY2(run.finished, run.err.constData());
+        QCOMPARE(run.exitCode, int(ExitUsage));
+        QVERIFY2(run.err.contains("\"standard input\": line 1 is too long"), run.err.constData());
+        QVERIFY2(run.err.contains("\"standard input\" is larger than 128 MiB"),
+                 run.err.constData());
+        QVERIFY2(run.peakKiB - waiting.peakKiB < 16 * 1024,
+                 qPrintable(QStringLiteral("%1 KiB at rest, %2 KiB reading")
+                                .arg(waiting.peakKiB)
+                                .arg(run.peakKiB)));
+    }
+
+private:
+    struct PipedRun {
+        bool finished = false;
+        int exitCode = -1;
+        QByteArray out;
+        QByteArray err;
+        qint64 peakKiB = 0; // resident memory
+    };
+
+    // tallyvane-count with its standard input from `source` (a command writing to a pipe), from
+    // the file `input`, or closed, its memory watched; killed after a minute.
+    PipedRun runPiped(const QStringList& source, const QStringList& arguments,
+                      const QString& input = {})
+    {
+        QProcess writer;
+        QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        process.setProcessEnvironment(env);
-        process.start(cliProgram(), {QStringLiteral("--list"), QStringLiteral("/dev/zero")});
-        QVERIFY(process.waitForStarted(30000));
-        const qint64 pid = process.processId();
-        QByteArray err;
+        program.setProcessEnvironment(env);
+        if (!source.isEmpty()) {
+            writer.setStandardOutputProcess(&program);
+            writer.start(source.first(), source.mid(1));
+        } else if (!input.isEmpty()) {
+            program.setStandardInputFile(input);
+        }
+        program.start(cliProgram(), arguments);
+        PipedRun run;
+        if (!program.waitForStarted(30000))
+            return run;
+        if (source.isEmpty() && input.isEmpty())
+            program.closeWriteChannel();
+        const qint64 pid = program.processId();
         QElapsedTimer clock;
         clock.start();
-        // Start-up done, then hundreds of megabytes of zeros go through.
-        qint64 settled = -1;
-        qint64 peak = 0;
-        while (clock.elapsed() < 3000 && process.state() == QProcess::Running) {
-            process.waitForReadyRead(50);
-            err += process.readAllStandardError();
-            const qint64 now = residentKiB(pid);
-            if (settled < 0 && clock.elapsed() >= 500)
-                settled = now;
-            peak = std::max(peak, now);
-            if (settled >= 0 && peak - settled > 64 * 1024)
-                break;
+        while (program.state() == QProcess::Running && clock.elapsed() < 60000) {
+            program.waitForFinished(20);
+            run.err += program.readAllStandardError();
+            run.out += program.readAllStandardOutput();
+            run.peakKiB = std::max(run.peakKiB, residentKiB(pid));
         }
-        const bool running = process.state() == QProcess::Running;
-        process.kill();
-        process.waitForFinished(10000);
-        err += process.readAllStandardError();
-        QVERIFY2(running, err.constData());
-        QVERIFY2(peak - settled < 16 * 1024,
-                 qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(settled).arg(peak)));
-        QVERIFY2(err.contains("\"/dev/zero\": line 1 is too long"), err.constData());
+        run.finished = program.state() == QProcess::NotRunning;
+        if (!run.finished) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+        writer.kill();
+        writer.waitForFinished(10000);
+        run.exitCode = program.exitCode();
+        run.err += program.readAllStandardError();
+        run.out += program.readAllStandardOutput();
+        return run;
     }
 };
 

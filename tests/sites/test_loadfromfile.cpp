@@ -10,6 +10,7 @@
 #include "support/recorders.h"
 #include "support/testenv.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -122,6 +123,10 @@ private Q_SLOTS:
     void readFailureKeepsRows();
     void longLines_data();
     void longLines();
+    void listLimits_data();
+    void listLimits();
+    void listSources_data();
+    void listSources();
     void fileVanishesWhileAnotherLoads();
     void rowsArriveWhileLoading();
 };
@@ -400,6 +405,8 @@ void TestLoadFromFile::unreadableFile_data()
                                               << "Cannot read";
     QTest::newRow("named pipe") << "pipe"
                                 << "not a regular file";
+    QTest::newRow("endless device") << "device"
+                                    << "it is a device, not a list of addresses";
 }
 
 void TestLoadFromFile::unreadableFile()
@@ -425,6 +432,8 @@ void TestLoadFromFile::unreadableFile()
         path = QStringLiteral("/proc/self/mem");
         if (!QFile::exists(path))
             QSKIP("no /proc here");
+    } else if (kind == u"device") {
+        path = QStringLiteral("/dev/zero");
     } else if (kind == u"pipe") {
         path = folder + QStringLiteral("/pipe.txt");
         QFile::remove(path);
@@ -489,6 +498,111 @@ void TestLoadFromFile::readFailureKeepsRows()
 
     QCOMPARE(description, QStringLiteral("Cannot read \"sites.txt\": Input/output error"));
     QCOMPARE(list.rows(), QStringList{"earlier.com"} + rows);
+}
+
+void TestLoadFromFile::listLimits_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("maxRows");
+    QTest::addColumn<int>("maxBytes");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("failure"); // "" for none
+
+    const QByteArray five = "a\nb\nc\nd\ne";
+    QTest::newRow("as many rows as allowed")
+        << five << 5 << 100 << QStringList{"a", "b", "c", "d", "e"} << "";
+    QTest::newRow("as many rows as allowed and a last line feed")
+        << five + "\n"
+        << 5 << 100 << QStringList{"a", "b", "c", "d", "e", ""} << "";
+    QTest::newRow("one row too many")
+        << five + "\nf" << 5 << 100 << QStringList{"a", "b", "c", "d", "e"}
+        << "\"list\" holds more than 5 rows, the most a list may give: reading stopped there";
+    QTest::newRow("endless rows") << QByteArray("x.com\n").repeated(100000) << 3 << (1 << 30)
+                                  << QStringList{"x.com", "x.com", "x.com"} << "more than 3 rows";
+    QTest::newRow("as large as allowed")
+        << five << 100 << 9 << QStringList{"a", "b", "c", "d", "e"} << "";
+    // What is left of the last line past the limit is not a row.
+    QTest::newRow("one byte too large")
+        << five + "f" << 100 << 9 << QStringList{"a", "b", "c", "d"}
+        << "\"list\" is larger than 0 MiB, the most a list may give: reading stopped there";
+    QTest::newRow("endless line, megabytes")
+        << QByteArray(3 << 20, 'z') << 100 << (2 << 20) << QStringList{} << "larger than 2 MiB";
+}
+
+// An endless list (yes address | ..., a pipe of random bytes) stops at the limits, keeping the
+// rows read until there.
+void TestLoadFromFile::listLimits()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, maxRows);
+    QFETCH(int, maxBytes);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, failure);
+    QBuffer device(&bytes);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    SiteListModel list;
+    QString description;
+    try {
+        appendLinesFromDevice(list, device, QStringLiteral("list"), {},
+                              ListLimits{maxRows, maxBytes});
+    } catch (const Failure& f) {
+        description = f.description();
+    }
+    if (failure.isEmpty())
+        QCOMPARE(description, QString());
+    else
+        QVERIFY2(description.contains(failure), qPrintable(description));
+    QCOMPARE(list.rows(), rows);
+}
+
+// Which sources a list may come from: the window takes regular files alone, the command line
+// pipes and a terminal too; neither a folder or a device.
+void TestLoadFromFile::listSources_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("window");      // the refusal, or "" when taken
+    QTest::addColumn<QString>("commandLine"); // the same
+
+    const QString notRegular = QStringLiteral("it is not a regular file");
+    const QString device = QStringLiteral("it is a device, not a list of addresses");
+    QTest::newRow("regular file") << int(FileKind::Regular) << ""
+                                  << "";
+    QTest::newRow("pipe") << int(FileKind::Pipe) << notRegular << "";
+    QTest::newRow("socket") << int(FileKind::Socket) << notRegular << "";
+    QTest::newRow("terminal") << int(FileKind::Terminal) << notRegular << "";
+    QTest::newRow("device") << int(FileKind::Device) << device << device;
+    QTest::newRow("folder") << int(FileKind::Folder) << "it is a folder"
+                            << "it is a folder";
+    QTest::newRow("missing") << int(FileKind::Missing) << "no such file"
+                             << "no such file";
+}
+
+void TestLoadFromFile::listSources()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, window);
+    QFETCH(QString, commandLine);
+    for (const auto& [reader, expected] :
+         {std::pair{ListReader::Window, window}, std::pair{ListReader::CommandLine, commandLine}}) {
+        QString description;
+        try {
+            checkListSource(FileKind(kind), QStringLiteral("x.txt"), reader);
+        } catch (const Failure& f) {
+            description = f.description();
+        }
+        QCOMPARE(description,
+                 expected.isEmpty() ? QString() : "Cannot read \"x.txt\": " + expected);
+    }
+    // What the system says of real files.
+    QCOMPARE(int(fileKind(QStringLiteral("/dev/zero"))), int(FileKind::Device));
+    QCOMPARE(int(fileKind(QStringLiteral("/"))), int(FileKind::Folder));
+    QCOMPARE(int(fileKind(QStringLiteral("/no/such/file"))), int(FileKind::Missing));
+    QCOMPARE(int(fileKind(QCoreApplication::applicationFilePath())), int(FileKind::Regular));
+    int ends[2];
+    QCOMPARE(pipe(ends), 0);
+    QCOMPARE(int(fileKind(ends[0])), int(FileKind::Pipe));
+    close(ends[0]);
+    close(ends[1]);
 }
 
 void TestLoadFromFile::longLines_data()

@@ -19,7 +19,10 @@ void appendList(const QString& path, SiteListModel& sites, Console& console)
     const LongLineNotice notice = [&](const QString& message) { console.message(message); };
     if (path == u"-") {
         const QString name = QStringLiteral("standard input");
-        checkListSource(fileKind(STDIN_FILENO), name, ListReader::CommandLine);
+        const FileKind kind = fileKind(STDIN_FILENO);
+        if (kind == FileKind::Missing)
+            throw Failure(QStringLiteral("Cannot read standard input: it is closed"));
+        checkListSource(kind, name, ListReader::CommandLine);
         QFile in;
         if (!in.open(STDIN_FILENO, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
             throw Failure(QStringLiteral("Cannot read standard input: ") + in.errorString());

@@ -6,6 +6,7 @@
 #include <QIODevice>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace tv {
@@ -31,8 +32,12 @@ QString localFileName(const QString& path)
 
 namespace {
 
-FileKind kindOfMode(mode_t mode)
+FileKind kindOfMode(const struct stat& status)
 {
+    const mode_t mode = status.st_mode;
+    // /dev/null reads as an empty file, and `< /dev/null` is the usual way to give nothing.
+    if (S_ISCHR(mode) && status.st_rdev == makedev(1, 3))
+        return FileKind::Regular;
     if (S_ISDIR(mode))
         return FileKind::Folder;
     if (S_ISREG(mode))
@@ -52,7 +57,7 @@ FileKind fileKind(const QString& path)
     if (path.isEmpty() || path.contains(QChar(0)) ||
         ::stat(QFile::encodeName(path).constData(), &status) != 0)
         return FileKind::Missing;
-    return kindOfMode(status.st_mode);
+    return kindOfMode(status);
 }
 
 FileKind fileKind(int handle)
@@ -62,7 +67,7 @@ FileKind fileKind(int handle)
         return FileKind::Missing;
     if (S_ISCHR(status.st_mode) && ::isatty(handle) == 1)
         return FileKind::Terminal;
-    return kindOfMode(status.st_mode);
+    return kindOfMode(status);
 }
 
 bool writeWhole(QIODevice& device, QByteArrayView bytes, QString& error)

@@ -24,7 +24,8 @@ enum class FileKind {
     Pipe, // a named pipe, or a pipe from another program
     Socket,
     Terminal, // someone typing (an open handle only: a path gives Device)
-    Device,   // a character or block device: /dev/zero, /dev/urandom, a disk
+    Device,   // a character or block device: /dev/zero, /dev/urandom, a disk (not /dev/null,
+              // which reads as an empty regular file)
 };
 // What `path` names, links followed; Missing when it cannot be looked at. Never throws.
 FileKind fileKind(const QString& path);

@@ -595,6 +595,8 @@ void TestLoadFromFile::listSources()
     }
     // What the system says of real files.
     QCOMPARE(int(fileKind(QStringLiteral("/dev/zero"))), int(FileKind::Device));
+    // Reads as an empty file, so `< /dev/null` still gives an empty list.
+    QCOMPARE(int(fileKind(QStringLiteral("/dev/null"))), int(FileKind::Regular));
     QCOMPARE(int(fileKind(QStringLiteral("/"))), int(FileKind::Folder));
     QCOMPARE(int(fileKind(QStringLiteral("/no/such/file"))), int(FileKind::Missing));
     QCOMPARE(int(fileKind(QCoreApplication::applicationFilePath())), int(FileKind::Regular));

@@ -157,7 +157,6 @@ void NetworkPageSource::startDownload(quint64 id)
         if (resource->maxBytes > 0)
             options.maxBytes = std::min(options.maxBytes, resource->maxBytes);
         resource->download = std::make_unique<Download>(m_network, resource->url, options);
-        resource->download->startWaiting();
         auto finished = [this, id] {
             const auto r = m_resources.take(id);
             if (!r)
@@ -197,9 +196,9 @@ void NetworkPageSource::startDownload(quint64 id)
     }
     job->download = std::make_unique<Download>(m_network, job->result.url, m_options);
     ++m_downloadsStarted;
-    // A page's time limits run from the start of its own download: it is judged as it would
-    // be if fetched alone, and a stalled page fails in its own time, not the count's.
-    job->download->startWaiting();
+    // A page's time limits run from the start of its own download (not from when the count
+    // asks for it): it is judged as it would be if fetched alone, and a stalled page fails in
+    // its own time, not the count's.
     std::weak_ptr<Job> weak(job);
     auto finished = [this, weak] {
         if (auto j = weak.lock(); j && !j->dropped && j->state == Job::State::Downloading)

@@ -148,6 +148,8 @@ void TestHostileServer::everyDownloadIsTimed()
     QTRY_VERIFY_WITH_TIMEOUT(download.isFinished(), 10000);
     QVERIFY2(download.error().contains(error), qPrintable(download.error()));
     QCOMPARE(download.reason(), QStringLiteral("timed out"));
+    // Given up for good: the connection closes and the request is not sent again.
+    QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
     QCOMPARE(server.requestCount(QStringLiteral("/x")), 1);
 }
 

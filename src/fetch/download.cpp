@@ -70,6 +70,8 @@ Download::Download(QNetworkAccessManager& network, const QString& url, const Fet
         }
         return;
     }
+    m_sinceStart.start();
+    m_sinceProgress.start();
     startRequest(network, target);
 
     const auto shortest =
@@ -104,7 +106,8 @@ void Download::startRequest(QNetworkAccessManager& network, const QUrl& target)
     connect(m_reply, &QNetworkReply::readyRead, this, &Download::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &Download::onReplyFinished);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &Download::progress);
-    // A request that waits for a connection of Qt's own is not judged; one that connects is.
+    // A request that waits for a connection of Qt's own is not judged by this clock (the idle
+    // and total ones run); one that connects is.
     connect(m_reply, &QNetworkReply::socketStartedConnecting, this,
             [this] { m_sinceConnecting.start(); });
     connect(m_reply, &QNetworkReply::requestSent, this, [this] { m_sinceConnecting.invalidate(); });
@@ -164,20 +167,8 @@ void Download::abort()
     m_finished = true;
 }
 
-void Download::startWaiting()
-{
-    if (m_waiting)
-        return;
-    m_waiting = true;
-    m_sinceWaiting.start();
-    if (!m_receiving)
-        m_sinceProgress.start();
-    m_idleSuspected = false;
-}
-
 void Download::progress()
 {
-    m_receiving = true;
     m_sinceProgress.start();
     m_idleSuspected = false;
 }
@@ -186,7 +177,7 @@ void Download::onTick()
 {
     if (m_finished)
         return;
-    if (m_waiting && m_sinceWaiting.elapsed() >= m_options.totalTimeout.count()) {
+    if (m_sinceStart.elapsed() >= m_options.totalTimeout.count()) {
         fail(QStringLiteral("it took longer than %1").arg(seconds(m_options.totalTimeout)),
              QStringLiteral("timed out"));
         return;
@@ -198,8 +189,7 @@ void Download::onTick()
              QStringLiteral("timed out"));
         return;
     }
-    if ((m_waiting || m_receiving) && m_sinceProgress.isValid() &&
-        m_sinceProgress.elapsed() >= m_options.idleTimeout.count()) {
+    if (m_sinceProgress.elapsed() >= m_options.idleTimeout.count()) {
         // Confirmed on the next tick, so that data queued while the event loop was busy
         // elsewhere is seen before the download is given up.
         if (m_idleSuspected)

@@ -41,6 +41,9 @@ struct FetchOptions {
                            "Gecko) Chrome/124.0.0.0 Safari/537.36";
 };
 
+// Its time limits run from its start, whoever asked for it: a robots.txt, a sitemap or a page
+// that never answers fails in its own time.
+//
 // At most, a download holds maxBytes + 1 bytes of page, readBuffer bytes not yet taken from the
 // network layer, and a decompressor's state, window and output piece (under 200 KiB).
 class Download : public QObject {
@@ -49,9 +52,6 @@ public:
     Download(QNetworkAccessManager& network, const QString& url, const FetchOptions& options);
     ~Download() override;
 
-    // The time limits run only while someone waits for the page or data flows, so that a page
-    // fetched ahead is judged as if it had been fetched when asked for.
-    void startWaiting();
     // Ends the download without a result.
     void abort();
 
@@ -97,10 +97,8 @@ private:
     bool m_encodingKnown = false;
     QTimer m_tick;
     QElapsedTimer m_sinceProgress;
-    QElapsedTimer m_sinceWaiting;
+    QElapsedTimer m_sinceStart;
     QElapsedTimer m_sinceConnecting; // runs from the start of a connection until it is made
-    bool m_waiting = false;
-    bool m_receiving = false;
     bool m_idleSuspected = false;
     bool m_finished = false;
     bool m_truncated = false;

@@ -157,7 +157,6 @@ void NetworkPageSource::startDownload(quint64 id)
         if (resource->maxBytes > 0)
             options.maxBytes = std::min(options.maxBytes, resource->maxBytes);
         resource->download = std::make_unique<Download>(m_network, resource->url, options);
-        resource->download->startWaiting();
         auto finished = [this, id] {
             const auto r = m_resources.take(id);
             if (!r)
@@ -197,9 +196,9 @@ void NetworkPageSource::startDownload(quint64 id)
     }
     job->download = std::make_unique<Download>(m_network, job->result.url, m_options);
     ++m_downloadsStarted;
-    // A page's time limits run from the start of its own download: it is judged as it would
-    // be if fetched alone, and a stalled page fails in its own time, not the count's.
-    job->download->startWaiting();
+    // A page's time limits run from the start of its own download (not from when the count
+    // asks for it): it is judged as it would be if fetched alone, and a stalled page fails in
+    // its own time, not the count's.
     std::weak_ptr<Job> weak(job);
     auto finished = [this, weak] {
         if (auto j = weak.lock(); j && !j->dropped && j->state == Job::State::Downloading)
@@ -243,6 +242,10 @@ void NetworkPageSource::receive(const std::shared_ptr<Job>& job, const ReceivedP
     page->contentType = received.contentType;
     page->httpStatus = received.httpStatus;
     page->runOrder = job->order;
+    // Its sheets have what is left of the page's own time: a page that names sheets that never
+    // come is not held longer than a page that never comes.
+    page->deadline =
+        QDeadlineTimer(std::max<qint64>(0, m_options.totalTimeout.count() - job->clock.elapsed()));
     if (received.truncated)
         page->warnings << QStringLiteral("%1 is larger than %2: only its first %2 were counted")
                               .arg(displayAddress(job->requested), sizeText(m_options.maxBytes));
@@ -461,11 +464,11 @@ void NetworkPageSource::announce(const QStringList& addresses)
     pump();
 }
 
-void NetworkPageSource::fetch(const DownloadedPage& page, const QString& url, qint64 maxBytes,
-                              std::function<void(const Download&)> done)
+quint64 NetworkPageSource::fetch(const DownloadedPage& page, const QString& url, qint64 maxBytes,
+                                 std::function<void(const Download&)> done)
 {
     if (m_cancelled)
-        return;
+        return 0;
     auto resource = std::make_shared<Resource>();
     resource->url = url;
     resource->maxBytes = maxBytes;
@@ -474,6 +477,21 @@ void NetworkPageSource::fetch(const DownloadedPage& page, const QString& url, qi
     m_resources.insert(id, resource);
     m_queue.add(id, hostOf(url), page.runOrder);
     m_queue.makeUrgent(id);
+    pump();
+    return id;
+}
+
+void NetworkPageSource::cancelFetch(quint64 ticket)
+{
+    const auto resource = m_resources.take(ticket);
+    if (!resource)
+        return;
+    if (resource->download) {
+        m_queue.finished(ticket);
+        retire(resource->download, this);
+    } else {
+        m_queue.remove(ticket);
+    }
     pump();
 }
 

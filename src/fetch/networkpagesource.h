@@ -109,8 +109,9 @@ private:
     void dropPending();
     void drop(Job& job);
     FetchedPage deliver(const std::shared_ptr<Job>& job);
-    void fetch(const DownloadedPage& page, const QString& url, qint64 maxBytes,
-               std::function<void(const Download&)> done) override;
+    quint64 fetch(const DownloadedPage& page, const QString& url, qint64 maxBytes,
+                  std::function<void(const Download&)> done) override;
+    void cancelFetch(quint64 ticket) override;
 
     FetchOptions m_options;
     QNetworkAccessManager m_network;

@@ -5,6 +5,7 @@
 #include "fetch/pagetext.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -28,6 +29,9 @@ struct DownloadedPage {
     qint64 attachedBytes = 0;
     // Where the page stands in its run: the downloads made for it rank with it.
     qint64 runOrder = 0;
+    // What a stage downloads for the page is in by then or left out: the page's own time limit
+    // covers what it brings along.
+    QDeadlineTimer deadline{QDeadlineTimer::Forever};
     // A stage that decoded the page already (to find the sheets it links) leaves it here, with
     // the sheets it fetched; the text step then reads these instead of the bytes.
     std::shared_ptr<const DecodedPage> decoded;
@@ -41,11 +45,14 @@ struct DownloadedPage {
 class StageNetwork {
 public:
     virtual ~StageNetwork() = default;
-    // Downloads `url` for `page`, at most `maxBytes` of it (0: the run's own cap); `done`
-    // receives the finished download (its error, body and type) on this thread, never from
-    // inside this call. It is not called at all when the run is cancelled first.
-    virtual void fetch(const DownloadedPage& page, const QString& url, qint64 maxBytes,
-                       std::function<void(const Download&)> done) = 0;
+    // Downloads `url` for `page`, at most `maxBytes` of it (0: the run's own cap), and returns
+    // its ticket (0 when the run is cancelled); `done` receives the finished download (its
+    // error, body and type) on this thread, never from inside this call. It is not called at
+    // all when the run or the ticket is cancelled first.
+    virtual quint64 fetch(const DownloadedPage& page, const QString& url, qint64 maxBytes,
+                          std::function<void(const Download&)> done) = 0;
+    // Ends that download, or takes it out of the queue; an unknown or finished ticket is ignored.
+    virtual void cancelFetch(quint64 ticket) = 0;
 };
 
 class PageStage {

@@ -27,19 +27,36 @@ QString sizeText(qint64 bytes)
 void SheetStage::Fetcher::fetchSheet(const QUrl& url, qint64 maxBytes,
                                      std::function<void(const css::SheetDownload&)> done)
 {
-    network->fetch(rankedWith, url.toString(QUrl::FullyEncoded), maxBytes,
-                   [maxBytes, done = std::move(done)](const Download& d) {
-                       css::SheetDownload result;
-                       result.finalUrl = QUrl(d.finalUrl());
-                       if (!d.error().isEmpty())
-                           result.error = reasonOf(d.error(), d.url());
-                       else if (d.truncated())
-                           result.error =
-                               QStringLiteral("it is larger than %1").arg(sizeText(maxBytes));
-                       result.body = d.body();
-                       result.contentType = d.contentType();
-                       done(result);
-                   });
+    const QString address = url.toString(QUrl::FullyEncoded);
+    std::weak_ptr<Running> weakRunning = running;
+    const quint64 ticket =
+        network->fetch(rankedWith, address, maxBytes,
+                       [maxBytes, address, weakRunning, done = std::move(done)](const Download& d) {
+                           if (const auto r = weakRunning.lock())
+                               r->remove(address);
+                           css::SheetDownload result;
+                           result.finalUrl = QUrl(d.finalUrl());
+                           if (!d.error().isEmpty())
+                               result.error = reasonOf(d.error(), d.url());
+                           else if (d.truncated())
+                               result.error =
+                                   QStringLiteral("it is larger than %1").arg(sizeText(maxBytes));
+                           result.body = d.body();
+                           result.contentType = d.contentType();
+                           done(result);
+                       });
+    if (ticket != 0)
+        running->insert(address, {network, ticket});
+}
+
+void SheetStage::Fetcher::cancelSheet(const QUrl& url)
+{
+    const auto found = running->constFind(url.toString(QUrl::FullyEncoded));
+    if (found == running->constEnd())
+        return;
+    const auto [net, ticket] = *found;
+    running->erase(found);
+    net->cancelFetch(ticket);
 }
 
 SheetStage::SheetStage(css::SheetLimits limits, QObject* parent)
@@ -100,19 +117,21 @@ void SheetStage::loadSheets(const std::shared_ptr<DownloadedPage>& page, StageNe
 {
     m_fetcher.network = &network;
     m_fetcher.rankedWith.runOrder = page->runOrder;
-    m_loader.load(page->decoded->sheetLinks,
-                  [page, done = std::move(done)](const css::LoadedSheets& sheets) {
-                      page->sheets = sheets.sheets;
-                      // A sheet's address, resolved against the page's, may carry the page's
-                      // password too.
-                      std::vector<css::SkippedSheet> skipped = sheets.skipped;
-                      for (css::SkippedSheet& s : skipped)
-                          s.url = displayAddress(s.url);
-                      const QString note = css::skippedSheetsNote(page->shown, skipped);
-                      if (!note.isEmpty())
-                          page->warnings << note;
-                      done();
-                  });
+    m_loader.load(
+        page->decoded->sheetLinks,
+        [page, done = std::move(done)](const css::LoadedSheets& sheets) {
+            page->sheets = sheets.sheets;
+            // A sheet's address, resolved against the page's, may carry the page's
+            // password too.
+            std::vector<css::SkippedSheet> skipped = sheets.skipped;
+            for (css::SkippedSheet& s : skipped)
+                s.url = displayAddress(s.url);
+            const QString note = css::skippedSheetsNote(page->shown, skipped);
+            if (!note.isEmpty())
+                page->warnings << note;
+            done();
+        },
+        page->deadline);
 }
 
 } // namespace tv

@@ -6,8 +6,11 @@
 #include "fetch/pagestage.h"
 #include "style/sheetloader.h"
 
+#include <QHash>
 #include <QObject>
 #include <QThreadPool>
+#include <memory>
+#include <utility>
 
 namespace tv {
 
@@ -23,7 +26,11 @@ public:
     // A new run fetches its sheets afresh.
     void forgetSheets() { m_loader.forgetSheets(); }
     // The run's downloads were ended: no sheet still coming will arrive.
-    void cancelAll() { m_loader.cancelAll(); }
+    void cancelAll()
+    {
+        m_loader.cancelAll();
+        m_fetcher.running->clear();
+    }
 
     // Over the run so far: sheets downloaded, and requests answered from those kept.
     int downloads() const { return m_loader.downloads(); }
@@ -35,8 +42,12 @@ private:
     public:
         void fetchSheet(const QUrl& url, qint64 maxBytes,
                         std::function<void(const css::SheetDownload&)> done) override;
+        void cancelSheet(const QUrl& url) override;
         StageNetwork* network = nullptr;
         DownloadedPage rankedWith; // only its place in the run: the sheets rank with their page
+        // Downloads under way, by address: the network that runs each and its ticket there.
+        using Running = QHash<QString, std::pair<StageNetwork*, quint64>>;
+        std::shared_ptr<Running> running = std::make_shared<Running>();
     };
 
     void loadSheets(const std::shared_ptr<DownloadedPage>& page, StageNetwork& network,

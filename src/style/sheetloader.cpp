@@ -2,7 +2,10 @@
 
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <climits>
 
 namespace tv::css {
 
@@ -22,6 +25,7 @@ struct SheetLoader::Job {
     Ticket ticket = 0;
     Done done;
     QSet<QString> asked;
+    QStringList order; // `asked` in the order asked
     int pending = 0;
     bool issuing = true;
     bool finishing = false;
@@ -91,7 +95,7 @@ SheetLoader::SheetLoader(SheetFetcher& fetcher, SheetLimits limits, QObject* par
 
 SheetLoader::~SheetLoader() = default;
 
-SheetLoader::Ticket SheetLoader::load(const QList<QUrl>& links, Done done)
+SheetLoader::Ticket SheetLoader::load(const QList<QUrl>& links, Done done, QDeadlineTimer deadline)
 {
     const Ticket ticket = ++m_nextTicket;
     auto job = std::make_shared<Job>();
@@ -102,7 +106,42 @@ SheetLoader::Ticket SheetLoader::load(const QList<QUrl>& links, Done done)
         request(*job, url, 0);
     job->issuing = false;
     finishIfDone(ticket);
+    if (!deadline.isForever() && !job->finishing) {
+        const qint64 ms = std::min<qint64>(deadline.remainingTime(), INT_MAX);
+        QTimer::singleShot(std::chrono::milliseconds(ms), this, [this, ticket] { expire(ticket); });
+    }
     return ticket;
+}
+
+void SheetLoader::expire(Ticket ticket)
+{
+    const std::shared_ptr<Job> job = m_jobs.value(ticket);
+    if (!job || job->finishing)
+        return;
+    const QString late = QStringLiteral("it did not come within the page's time limit");
+    for (const QString& key : std::as_const(job->order)) {
+        const std::shared_ptr<Entry> entry = m_cache.value(key);
+        if (!entry || entry->state != Entry::State::Pending)
+            continue;
+        auto& waiting = entry->waiting;
+        const auto mine = std::find_if(waiting.begin(), waiting.end(),
+                                       [ticket](const auto& w) { return w.first == ticket; });
+        if (mine == waiting.end())
+            continue;
+        waiting.erase(mine);
+        // Pages cancelled since do not count as waiting.
+        std::erase_if(waiting, [this](const auto& w) { return !m_jobs.contains(w.first); });
+        --job->pending;
+        job->result.skipped.push_back({key, late});
+        if (waiting.empty()) {
+            // Nobody waits for it now; a site that names the same dead sheet on every page
+            // costs one wait, not one per page.
+            entry->state = Entry::State::Failed;
+            entry->error = late;
+            m_fetcher.cancelSheet(entry->url);
+        }
+    }
+    finishIfDone(ticket);
 }
 
 void SheetLoader::cancel(Ticket ticket)
@@ -144,6 +183,7 @@ void SheetLoader::request(Job& job, const QUrl& url, int depth)
         return;
     }
     job.asked.insert(key);
+    job.order << key;
     ++job.result.requested;
     std::shared_ptr<Entry>& slot = m_cache[key];
     if (!slot) {

@@ -9,6 +9,7 @@
 // benchmark, a folder) implements.
 #include "style/linkedsheets.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -35,6 +36,9 @@ public:
     // A body past `maxBytes` is a failure.
     virtual void fetchSheet(const QUrl& url, qint64 maxBytes,
                             std::function<void(const SheetDownload&)> done) = 0;
+    // No page waits for `url` any more: its download may end, and its `done` need not be
+    // called. A fetcher that cannot end one lets it run; its answer is then ignored.
+    virtual void cancelSheet(const QUrl& url) { Q_UNUSED(url); }
 };
 
 struct SheetLimits {
@@ -71,8 +75,11 @@ public:
     using Ticket = int;
     using Done = std::function<void(const LoadedSheets&)>;
     // Loads the sheets at `links` (as findSheetLinks gives them) and what they import; calls
-    // `done` once, from the event loop, when every one is in or left out.
-    Ticket load(const QList<QUrl>& links, Done done);
+    // `done` once, from the event loop, when every one is in or left out. Sheets not in by the
+    // deadline are left out, and a download no other page waits for is ended and counts as
+    // failed for the rest of the run, so that later pages do not wait for it again.
+    Ticket load(const QList<QUrl>& links, Done done,
+                QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     // `done` of that load is never called.
     void cancel(Ticket ticket);
     // Forgets the sheets read so far (and the ones that failed): a new run fetches them afresh.
@@ -93,6 +100,7 @@ private:
     void settle(Job& job, const QString& key, Entry& entry, int depth);
     void onDownloaded(const QString& key, const SheetDownload& download);
     void finishIfDone(Ticket ticket);
+    void expire(Ticket ticket);
     void keepWithinMemory();
 
     SheetFetcher& m_fetcher;

@@ -38,6 +38,8 @@ private slots:
     void countTakesARedirectsPageFromTheReader();
     void startThatIsNoPage_data();
     void startThatIsNoPage();
+    void downloadsThatNeverAnswer_data();
+    void downloadsThatNeverAnswer();
 };
 
 namespace {
@@ -640,3 +642,59 @@ void TestCrawler::startThatIsNoPage()
 
 QTEST_GUILESS_MAIN(TestCrawler)
 #include "test_crawler.moc"
+
+void TestCrawler::downloadsThatNeverAnswer_data()
+{
+    QTest::addColumn<QString>("slowPath");
+    QTest::addColumn<HttpFixture>("slow");
+    QTest::addColumn<QStringList>("pages");
+    QTest::addColumn<QString>("said"); // in a notice, or in the slow page's skip reason
+
+    HttpFixture never = HttpFixture::page("User-agent: *\nDisallow:\n", "text/plain");
+    never.delay = std::chrono::hours(1);
+    HttpFixture drip =
+        HttpFixture::page("User-agent: *\nDisallow:\n" + QByteArray(4096, '#'), "text/plain");
+    drip.stallAfter = 0;
+    drip.trickle = std::chrono::milliseconds(50);
+    HttpFixture neverPage = links({});
+    neverPage.delay = std::chrono::hours(1);
+
+    QTest::newRow("robots.txt accepts and never answers")
+        << "/robots.txt" << never << QStringList{} << "no data came for 0.3 seconds";
+    QTest::newRow("robots.txt a byte at a time")
+        << "/robots.txt" << drip << QStringList{} << "it took longer than 1.5 seconds";
+    QTest::newRow("links that never answer")
+        << "/slow" << neverPage << QStringList{"/start", "/ok"} << "no data came for 0.3 seconds";
+}
+
+// Every download of a crawl keeps the time limits of a listed page: a robots.txt or a linked
+// page that never answers ends in its own time, not at the crawl's half-hour limit.
+void TestCrawler::downloadsThatNeverAnswer()
+{
+    QFETCH(QString, slowPath);
+    QFETCH(HttpFixture, slow);
+    QFETCH(QStringList, pages);
+    QFETCH(QString, said);
+
+    HttpServer server;
+    server.serve("/robots.txt", HttpFixture::page("User-agent: *\nDisallow:\n", "text/plain"));
+    server.serve("/start", links({"/slow", "/ok"}));
+    server.serve("/ok", links({}));
+    server.serve(slowPath, slow);
+    tv::FetchOptions options = tv::crawlFetchOptions();
+    options.idleTimeout = std::chrono::milliseconds(300);
+    options.totalTimeout = std::chrono::milliseconds(1500);
+    tv::DownloadFetcher fetcher(options);
+    Crawler crawler(fetcher);
+    QVERIFY(runToEnd(crawler, server.url("/start")));
+
+    QStringList read;
+    for (const auto& page : crawler.pages())
+        read << page.address.mid(server.url("").size());
+    QCOMPARE(read, pages);
+    QString told = crawler.notices().join('\n');
+    for (const auto& skip : crawler.skipped())
+        told += '\n' + skip.address + ": " + skip.reason;
+    QVERIFY2(told.contains(said), qPrintable(told));
+    QCOMPARE(server.requestCount(slowPath), 1);
+}

@@ -17,6 +17,8 @@ Q_DECLARE_METATYPE(SitemapOptions)
 class TestSitemapReader : public QObject {
     Q_OBJECT
 private slots:
+    void downloadsThatNeverAnswer_data();
+    void downloadsThatNeverAnswer();
     void indexNamingGzipSitemaps();
     void found_data();
     void found();
@@ -72,6 +74,51 @@ bool readToEnd(SitemapReader& reader, const QString& address)
 }
 
 } // namespace
+
+void TestSitemapReader::downloadsThatNeverAnswer_data()
+{
+    QTest::addColumn<Fixtures>("fixtures");
+    QTest::addColumn<QStringList>("pages");
+    QTest::addColumn<int>("noticesSaying"); // notices that tell of the time limit
+
+    HttpFixture never = HttpFixture::page("User-agent: *\n", "text/plain");
+    never.delay = std::chrono::hours(1);
+    HttpFixture neverMap = urlset({"/never"});
+    neverMap.delay = std::chrono::hours(1);
+    QTest::newRow("robots.txt accepts and never answers")
+        << Fixtures{{"/robots.txt", never}, {"/sitemap.xml", urlset({"/p1"})}} << QStringList{"/p1"}
+        << 0;
+    QTest::newRow("an index of sitemaps that never answer")
+        << Fixtures{{"/robots.txt", HttpFixture::page("Sitemap: SERVER/index.xml\n", "text/plain")},
+                    {"/index.xml", sitemapIndex({"/m1.xml", "/m2.xml", "/m3.xml", "/m4.xml"})},
+                    {"/m1.xml", neverMap},
+                    {"/m2.xml", neverMap},
+                    {"/m3.xml", neverMap},
+                    {"/m4.xml", neverMap}}
+        << QStringList{} << 4;
+}
+
+// The reader's downloads keep the time limits of a listed page: a server that accepts and never
+// answers costs each file its own limit, not the rest of the session.
+void TestSitemapReader::downloadsThatNeverAnswer()
+{
+    QFETCH(Fixtures, fixtures);
+    QFETCH(QStringList, pages);
+    QFETCH(int, noticesSaying);
+
+    HttpServer server;
+    serveAll(server, fixtures);
+    tv::FetchOptions options = tv::crawlFetchOptions();
+    options.idleTimeout = std::chrono::milliseconds(300);
+    options.totalTimeout = std::chrono::milliseconds(1500);
+    tv::DownloadFetcher fetcher(options);
+    SitemapReader reader(fetcher);
+    QVERIFY(readToEnd(reader, server.url("")));
+    QCOMPARE(paths(reader.addresses(), server), pages);
+    const QStringList said =
+        reader.notices().filter(QStringLiteral("no data came for 0.3 seconds"));
+    QCOMPARE(said.size(), noticesSaying);
+}
 
 void TestSitemapReader::indexNamingGzipSitemaps()
 {

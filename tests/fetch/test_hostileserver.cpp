@@ -26,6 +26,9 @@ private slots:
     void endlessBodyWhileBusy();
     void passwordNotShown_data();
     void passwordNotShown();
+    void everyDownloadIsTimed_data();
+    void everyDownloadIsTimed();
+    void resentRequestKeepsItsClock();
 };
 
 void TestHostileServer::endlessBodyWhileBusy_data()
@@ -47,7 +50,6 @@ void TestHostileServer::endlessBodyWhileBusy()
     options.maxBytes = 2 * kMiB;
     QNetworkAccessManager network;
     tv::Download download(network, server.url(), options);
-    download.startWaiting();
     // Let the request go out and the first data arrive.
     QTRY_VERIFY_WITH_TIMEOUT(server.bytesSent() > 0, 10000);
 
@@ -111,6 +113,67 @@ void TestHostileServer::passwordNotShown()
         QCOMPARE(server.requests().last().header("Authorization"),
                  "Basic " + QByteArray("user:secret").toBase64());
     }
+}
+
+void TestHostileServer::everyDownloadIsTimed_data()
+{
+    QTest::addColumn<HttpFixture>("fixture");
+    QTest::addColumn<QString>("error");
+    HttpFixture never = HttpFixture::html("<p>never</p>");
+    never.delay = std::chrono::hours(1);
+    HttpFixture headersOnly = HttpFixture::html("<p>never</p>");
+    headersOnly.stallAfter = 0;
+    HttpFixture drip = HttpFixture::html("<p>" + QByteArray(4096, 'x') + "</p>");
+    drip.stallAfter = 0;
+    drip.trickle = std::chrono::milliseconds(50);
+    QTest::newRow("accepts and never answers") << never << "no data came for 0.3 seconds";
+    QTest::newRow("headers, then silence") << headersOnly << "no data came for 0.3 seconds";
+    QTest::newRow("a byte at a time") << drip << "it took longer than 1.5 seconds";
+}
+
+// Whoever asks for a download (robots.txt, a sitemap, a crawled page), its time limits run
+// from its start: nobody has to say that they wait for it.
+void TestHostileServer::everyDownloadIsTimed()
+{
+    QFETCH(HttpFixture, fixture);
+    QFETCH(QString, error);
+    tv::test::HttpServer server;
+    QVERIFY(server.isListening());
+    server.serve(QStringLiteral("/x"), fixture);
+    tv::FetchOptions options;
+    options.idleTimeout = std::chrono::milliseconds(300);
+    options.totalTimeout = std::chrono::milliseconds(1500);
+    QNetworkAccessManager network;
+    tv::Download download(network, server.url(QStringLiteral("/x")), options);
+    QTRY_VERIFY_WITH_TIMEOUT(download.isFinished(), 10000);
+    QVERIFY2(download.error().contains(error), qPrintable(download.error()));
+    QCOMPARE(download.reason(), QStringLiteral("timed out"));
+    // Given up for good: the connection closes and the request is not sent again.
+    QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
+    QCOMPARE(server.requestCount(QStringLiteral("/x")), 1);
+}
+
+// A server that takes the request, waits and closes the connection without a word: Qt sends
+// the request once more on a new connection, unasked. The second wait counts against the same
+// clock (it doubled the time a download took), and a download that timed out is not sent again.
+void TestHostileServer::resentRequestKeepsItsClock()
+{
+    tv::test::HttpServer server;
+    QVERIFY(server.isListening());
+    HttpFixture hangUp = HttpFixture::html("<p>never</p>");
+    hangUp.hangUp = true;
+    hangUp.delay = std::chrono::milliseconds(1000);
+    server.serve(QStringLiteral("/x"), hangUp);
+    tv::FetchOptions options;
+    options.idleTimeout = std::chrono::milliseconds(1500);
+    options.connectTimeout = std::chrono::milliseconds(200); // ticks often
+    QNetworkAccessManager network;
+    tv::Download download(network, server.url(QStringLiteral("/x")), options);
+    QTRY_VERIFY_WITH_TIMEOUT(download.isFinished(), 10000);
+    QVERIFY2(download.error().contains(QLatin1String("no data came for 1.5 seconds")),
+             qPrintable(download.error()));
+    QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
+    QCOMPARE(server.requestCount(QStringLiteral("/x")), 2);
 }
 
 TV_TEST_MAIN(TestHostileServer, QCoreApplication)

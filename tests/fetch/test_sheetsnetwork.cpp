@@ -23,6 +23,8 @@ private slots:
     void aNewRunFetchesSheetsAfresh();
     void aRunAfterACancelledOneGetsItsSheets();
     void reportsHideThePassword();
+    void sheetsKeepToThePagesTime_data();
+    void sheetsKeepToThePagesTime();
 };
 
 namespace {
@@ -254,6 +256,60 @@ void TestSheetsNetwork::reportsHideThePassword()
     QVERIFY2(!report.contains("secret"), qPrintable(report));
     QVERIFY2(report.contains("user:***@127.0.0.1"), qPrintable(report));
     QVERIFY2(report.contains("missing.css"), qPrintable(report));
+}
+
+void TestSheetsNetwork::sheetsKeepToThePagesTime_data()
+{
+    QTest::addColumn<HttpFixture>("sheet");
+    QTest::addColumn<int>("sheets");
+    QTest::addColumn<bool>("someNeverAsked");
+
+    HttpFixture never = css(".x{display:none}");
+    never.delay = std::chrono::hours(1);
+    HttpFixture drip = css(".x{display:none}" + QByteArray(4096, ' '));
+    drip.stallAfter = 0;
+    drip.trickle = std::chrono::milliseconds(50);
+    QTest::newRow("32 sheets that never answer") << never << 32 << true;
+    QTest::newRow("8 sheets a byte at a time") << drip << 8 << false;
+}
+
+// A page's sheets share one deadline, the page's own time limit: six at a time, each with its
+// own limits, they held one page for several times that.
+void TestSheetsNetwork::sheetsKeepToThePagesTime()
+{
+    QFETCH(HttpFixture, sheet);
+    QFETCH(int, sheets);
+    QFETCH(bool, someNeverAsked);
+
+    tv::test::HttpServer server;
+    QByteArray html;
+    for (int i = 0; i < sheets; ++i) {
+        const QByteArray path = "/s" + QByteArray::number(i) + ".css";
+        server.serve(QString::fromLatin1(path), sheet);
+        html += "<link rel=stylesheet href=" + path + ">";
+    }
+    server.serve("/p", HttpFixture::html(html + "<p>words</p>"));
+    tv::FetchOptions options;
+    options.idleTimeout = std::chrono::milliseconds(600);
+    options.totalTimeout = std::chrono::milliseconds(2000);
+    tv::NetworkPageSource source(options);
+    const tv::FetchedPage page = source.fetchPage(server.url("/p"));
+
+    QCOMPARE(page.outcome, tv::FetchedPage::Outcome::Read);
+    QCOMPARE(page.text, QStringLiteral("words"));
+    QCOMPARE(page.warnings.size(), 1);
+    QVERIFY2(page.warnings.first().contains(
+                 QStringLiteral("was counted without %1 of its style sheets").arg(sheets)),
+             qPrintable(page.warnings.first()));
+    QVERIFY2(page.warnings.first().contains(u"it did not come within the page's time limit"),
+             qPrintable(page.warnings.first()));
+    // Its own 2 s and the time to read it; one sheet after another they took twice that.
+    QVERIFY2(page.elapsedMs < 3500, qPrintable(QString::number(page.elapsedMs)));
+    int asked = 0;
+    for (int i = 0; i < sheets; ++i)
+        asked += server.requestCount(QStringLiteral("/s%1.css").arg(i));
+    if (someNeverAsked)
+        QVERIFY2(asked < sheets, qPrintable(QString::number(asked)));
 }
 
 TV_TEST_MAIN(TestSheetsNetwork, QCoreApplication)

@@ -7,6 +7,8 @@
 #include "support/testenv.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSet>
 #include <QTimer>
 
 using namespace tv::css;
@@ -17,7 +19,9 @@ namespace {
 class TableFetcher : public SheetFetcher {
 public:
     QHash<QString, SheetDownload> answers;
+    QSet<QString> silent; // never answered
     QStringList asked;
+    QStringList cancelled;
 
     void serve(const QString& url, const QByteArray& css, const QString& finalUrl = {})
     {
@@ -33,6 +37,8 @@ public:
     {
         const QString key = url.toString();
         asked << key;
+        if (silent.contains(key))
+            return;
         SheetDownload d = answers.value(key);
         if (!answers.contains(key))
             d.error = QStringLiteral("the server answered 404 Not Found");
@@ -40,6 +46,8 @@ public:
             d = SheetDownload{{}, {}, {}, QStringLiteral("it is larger than the cap")};
         QTimer::singleShot(0, [d, done = std::move(done)] { done(d); });
     }
+
+    void cancelSheet(const QUrl& url) override { cancelled << url.toString(); }
 };
 
 const QUrl kPage("http://site.test/page.html");
@@ -76,6 +84,8 @@ private slots:
     void failures();
     void pageByteBound();
     void sheetsPerPageBound();
+    void lateSheetsAreLeftOutAtTheDeadline();
+    void aSheetAnotherPageWaitsForKeepsComing();
     void cancelledLoadNeverAnswers();
     void keptSheetsStayWithinTheirMemory();
     void noteNamesEverySkippedSheet();
@@ -249,6 +259,58 @@ void TestSheetLoader::sheetsPerPageBound()
              QStringLiteral("http://site.test/ was counted without its style sheet "
                             "http://site.test/3.css (the page asks for more than 3 style sheets; "
                             "those after the first 3 were left out)"));
+}
+
+// One deadline for all of a page's sheets: those not in by then are left out with the usual
+// note, their downloads end, and a later page does not wait for them again.
+void TestSheetLoader::lateSheetsAreLeftOutAtTheDeadline()
+{
+    TableFetcher fetcher;
+    fetcher.serve("http://site.test/a.css", ".a{display:none}");
+    fetcher.silent << "http://site.test/b.css"
+                   << "http://site.test/c.css";
+    SheetLoader loader(fetcher);
+    const QByteArray html = "<link rel=stylesheet href=a.css><link rel=stylesheet href=b.css>"
+                            "<link rel=stylesheet href=c.css><p class=a>a</p><p>z</p>";
+    LoadedSheets sheets;
+    bool finished = false;
+    loader.load(
+        findSheetLinks(html, kPage),
+        [&](const LoadedSheets& s) {
+            sheets = s;
+            finished = true;
+        },
+        QDeadlineTimer(200));
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 5000);
+    QCOMPARE(textOf(html, sheets), QStringLiteral("z"));
+    QCOMPARE(skippedSheetsNote("P", sheets.skipped),
+             QStringLiteral("P was counted without 2 of its style sheets: http://site.test/b.css "
+                            "(it did not come within the page's time limit), "
+                            "http://site.test/c.css (it did not come within the page's time "
+                            "limit)"));
+    QCOMPARE(fetcher.cancelled, (QStringList{"http://site.test/b.css", "http://site.test/c.css"}));
+
+    // The next page of the run is answered at once, without asking again.
+    const LoadedSheets next = load(loader, "<link rel=stylesheet href=b.css>");
+    QCOMPARE(next.skipped.size(), size_t(1));
+    QCOMPARE(fetcher.asked.count("http://site.test/b.css"), 1);
+}
+
+// A sheet that one page gave up on still comes for another page that waits for it longer.
+void TestSheetLoader::aSheetAnotherPageWaitsForKeepsComing()
+{
+    TableFetcher fetcher;
+    fetcher.silent << "http://site.test/s.css";
+    SheetLoader loader(fetcher);
+    bool firstDone = false;
+    bool secondDone = false;
+    loader.load(
+        {QUrl("http://site.test/s.css")}, [&](const LoadedSheets&) { firstDone = true; },
+        QDeadlineTimer(100));
+    loader.load({QUrl("http://site.test/s.css")}, [&](const LoadedSheets&) { secondDone = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(firstDone, 5000);
+    QCOMPARE(fetcher.cancelled, QStringList());
+    QVERIFY(!secondDone);
 }
 
 void TestSheetLoader::cancelledLoadNeverAnswers()

@@ -251,6 +251,10 @@ void HttpServer::answer(QTcpSocket* socket, const HttpRequest& request)
 
 void HttpServer::send(QTcpSocket* socket, const HttpFixture& fixture)
 {
+    if (fixture.hangUp) {
+        socket->disconnectFromHost();
+        return;
+    }
     QByteArray body = fixture.body;
     QByteArray encoding;
     switch (fixture.encoding) {

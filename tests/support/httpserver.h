@@ -45,6 +45,7 @@ struct HttpFixture {
     qsizetype resetAfter = -1; // send the headers and this many body bytes, then drop the line
     std::chrono::milliseconds trickle{0}; // with stallAfter: the rest follows one byte per interval
     std::chrono::milliseconds resumeAfter{0}; // with stallAfter: the rest follows after this pause
+    bool hangUp = false; // after the delay the connection is closed with nothing sent
 
     // A page of the given type (the Content-Type header as it is sent).
     static HttpFixture page(const QByteArray& body, const QByteArray& contentType);

@@ -122,14 +122,15 @@ public:
         const QString address = normalisedAddress(resolved);
         if (address.isEmpty() || m_seen.contains(address))
             return true;
-        m_seen.insert(address);
         // A sitemap speaks for its own site only: an entry elsewhere would let any site send the
-        // reader to another one, such as a server on the user's own network.
+        // reader to another one, such as a server on the user's own network. Such entries are
+        // counted, not kept: a file of them must not grow the set of those seen.
         if (siteOf(resolved) != m_site) {
             if (m_content.otherSites++ == 0)
                 m_content.firstOtherSite = address;
             return true;
         }
+        m_seen.insert(address);
         if (m_content.addresses.size() >= m_maxEntries) {
             m_content.problem =
                 QStringLiteral("it names more than %1 addresses: only the first %1 were taken")
@@ -376,9 +377,8 @@ SitemapContent readSitemap(const QByteArray& bytes, const QUrl& address,
         content.problem = unpackProblem.isEmpty() ? QStringLiteral("it is empty") : unpackProblem;
     // A file cut short ends in the middle: that is the problem to tell, not the broken end.
     if (cut)
-        content.problem =
-            QStringLiteral("it is larger than %1 bytes: only its beginning was read")
-                .arg(cutAtCap ? qint64(bytes.size()) : limits.maxBytes);
+        content.problem = QStringLiteral("it is larger than %1 bytes: only its beginning was read")
+                              .arg(cutAtCap ? qint64(bytes.size()) : limits.maxBytes);
     else if (!unpackProblem.isEmpty())
         content.problem = unpackProblem;
     return content;

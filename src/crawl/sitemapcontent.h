@@ -25,8 +25,8 @@ struct SitemapContent {
     // Why the file was not read to its end ("" when it was): bad XML, cut at a limit, ...
     // What was read before stays in `addresses`.
     QString problem;
-    // Entries naming another site, left out (the protocol allows only the file's own), and the
-    // first of them.
+    // Entries naming another site, left out (the protocol allows only the file's own; each
+    // time it is named), and the first of them.
     int otherSites = 0;
     QString firstOtherSite;
 };

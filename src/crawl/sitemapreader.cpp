@@ -248,8 +248,8 @@ void SitemapReader::onDeadline()
         unread << m_current;
     for (const Pending& pending : m_pending)
         unread << pending.url;
-    QString text = QStringLiteral("Reading the sitemaps was ended after %1")
-                       .arg(duration(m_options.deadline));
+    QString text =
+        QStringLiteral("Reading the sitemaps was ended after %1").arg(duration(m_options.deadline));
     if (!unread.isEmpty()) {
         QStringList named = unread.first(std::min<qsizetype>(unread.size(), kNamedUnread));
         if (unread.size() > named.size())

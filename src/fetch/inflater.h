@@ -29,7 +29,7 @@ private:
     std::unique_ptr<State> m_state;
     Format m_format;
     bool m_finished = false;
-    bool m_trailing = false; // what follows the stream is not compressed data: ignored
+    bool m_trailing = false;  // what follows the stream is not compressed data: ignored
     bool m_heldMagic = false; // the first byte of a gzip header, at the end of the last input
 };
 

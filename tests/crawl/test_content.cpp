@@ -95,9 +95,10 @@ void TestContent::sitemap_data()
                       "<url><loc>http://h/p</loc><image:image><image:loc>http://h/i.png"
                       "</image:loc></image:image></url></urlset>")
         << entries << bytes << Kind::Pages << QStringList{"http://h/p"} << "";
-    QTest::newRow("plain list")
-        << QByteArray("\xEF\xBB\xBFhttp://h/1\r\n\r\nnot an address\nhttp://h/2\n") << entries
-        << bytes << Kind::Pages << QStringList{"http://h/1", "http://h/2"} << "";
+    QTest::newRow("plain list") << QByteArray(
+                                       "\xEF\xBB\xBFhttp://h/1\r\n\r\nnot an address\nhttp://h/2\n")
+                                << entries << bytes << Kind::Pages
+                                << QStringList{"http://h/1", "http://h/2"} << "";
     QTest::newRow("a web page") << page("<p>hi</p>") << entries << bytes << Kind::NotASitemap
                                 << QStringList{} << "not a sitemap";
     QTest::newRow("broken XML keeps what came before")
@@ -177,15 +178,14 @@ void TestContent::sitemapOtherSites_data()
     QTest::addColumn<int>("otherSites");
     QTest::addColumn<QString>("firstOtherSite");
 
-    QTest::newRow("another host")
-        << urlset({"http://h/a", "http://intranet.local/admin", "http://10.0.0.1/x", "http://h/b"})
-        << QStringList{"http://h/a", "http://h/b"} << 2 << "http://intranet.local/admin";
-    QTest::newRow("another port")
-        << urlset({"http://h:8080/a", "http://h:80/b"}) << QStringList{"http://h/b"} << 1
-        << "http://h:8080/a";
+    QTest::newRow("another host") << urlset({"http://h/a", "http://intranet.local/admin",
+                                             "http://10.0.0.1/x", "http://h/b"})
+                                  << QStringList{"http://h/a", "http://h/b"} << 2
+                                  << "http://intranet.local/admin";
+    QTest::newRow("another port") << urlset({"http://h:8080/a", "http://h:80/b"})
+                                  << QStringList{"http://h/b"} << 1 << "http://h:8080/a";
     QTest::newRow("another scheme")
-        << urlset({"https://h/a", "http://h/b"}) << QStringList{"http://h/b"} << 1
-        << "https://h/a";
+        << urlset({"https://h/a", "http://h/b"}) << QStringList{"http://h/b"} << 1 << "https://h/a";
     QTest::newRow("a host that only begins like it")
         << urlset({"http://h.evil/a", "http://h/b"}) << QStringList{"http://h/b"} << 1
         << "http://h.evil/a";
@@ -193,9 +193,8 @@ void TestContent::sitemapOtherSites_data()
         << QByteArray("<sitemapindex><sitemap><loc>http://127.0.0.1/s.xml</loc></sitemap>"
                       "<sitemap><loc>/own.xml</loc></sitemap></sitemapindex>")
         << QStringList{"http://h/own.xml"} << 1 << "http://127.0.0.1/s.xml";
-    QTest::newRow("a plain list")
-        << QByteArray("http://h/1\nhttp://other/2\nhttp://other/3\n") << QStringList{"http://h/1"}
-        << 2 << "http://other/2";
+    QTest::newRow("a plain list") << QByteArray("http://h/1\nhttp://other/2\nhttp://other/3\n")
+                                  << QStringList{"http://h/1"} << 2 << "http://other/2";
 }
 
 void TestContent::sitemapOtherSites()
@@ -306,9 +305,8 @@ void TestContent::sitemapBounds_data()
     QTest::newRow("endless nesting")
         << head + QByteArray("<u>").repeated(100000) << QStringList{"http://h/1"}
         << "its elements are nested more than 32 deep: the rest was not read";
-    QTest::newRow("blank before anything")
-        << QByteArray(300 * 1024, ' ') + head << QStringList{}
-        << "it begins with more than 65536 blank bytes";
+    QTest::newRow("blank before anything") << QByteArray(300 * 1024, ' ') + head << QStringList{}
+                                           << "it begins with more than 65536 blank bytes";
     QTest::newRow("a long address is no address")
         << head + "<url><loc>http://h/" + QByteArray(20000, 'a') + "</loc></url></urlset>"
         << QStringList{"http://h/1"} << "";

@@ -46,11 +46,13 @@ bool Inflater::nextMember(QByteArrayView rest, qsizetype& used)
         }
         inflateReset(&zs);
         Bytef first = kGzipMagic0;
+        Bytef none = 0; // zlib wants somewhere to write, though half a header gives nothing
         zs.next_in = &first;
         zs.avail_in = 1;
-        zs.next_out = nullptr;
-        zs.avail_out = 0;
-        inflate(&zs, Z_NO_FLUSH); // takes the header's first byte; there is nothing to give yet
+        zs.next_out = &none;
+        zs.avail_out = 1;
+        if (inflate(&zs, Z_NO_FLUSH) != Z_OK || zs.avail_in != 0)
+            throw Failure(QStringLiteral("The compressed data of the page is damaged"));
         m_finished = false;
         return true;
     }

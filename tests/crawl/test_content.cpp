@@ -3,6 +3,7 @@
 #include "crawl/pagelinks.h"
 #include "crawl/sitemapcontent.h"
 #include "fetch/encoding.h"
+#include "fetch/inflater.h"
 #include "fetch/renderedtext.h"
 #include "support/httpserver.h"
 
@@ -24,6 +25,8 @@ private slots:
     void sitemapCut_data();
     void sitemapCut();
     void sitemapGzipMembers();
+    void inflaterInPieces_data();
+    void inflaterInPieces();
     void sitemapBounds_data();
     void sitemapBounds();
     void links_data();
@@ -283,6 +286,49 @@ void TestContent::sitemapGzipMembers()
         QCOMPARE(content.addresses.size(), all.size());
         QCOMPARE(content.addresses, all);
     }
+}
+
+void TestContent::inflaterInPieces_data()
+{
+    QTest::addColumn<int>("inputPiece"); // bytes of input per call
+    QTest::addColumn<int>("room");       // bytes of output per call
+
+    // One byte at a time splits the next member's header between two calls; little room stops
+    // zlib in the middle of its output, where no byte it has taken may be lost.
+    QTest::newRow("a byte at a time") << 1 << 1000000;
+    QTest::newRow("odd pieces, little room") << 7 << 100;
+    QTest::newRow("whole input, little room") << 1000000 << 333;
+    QTest::newRow("whole") << 1000000 << 1000000;
+}
+
+void TestContent::inflaterInPieces()
+{
+    QFETCH(int, inputPiece);
+    QFETCH(int, room);
+    QByteArray text;
+    for (int i = 0; i < 3000; ++i)
+        text += "line " + QByteArray::number(i * 7919) + "\n";
+    const QByteArray gz = tv::test::gzipCompress(text.left(1000)) +
+                          tv::test::gzipCompress(text.mid(1000, 20000)) +
+                          tv::test::gzipCompress(text.mid(21000));
+    tv::Inflater inflater(tv::Inflater::Format::Gzip);
+    QByteArray all;
+    for (qsizetype at = 0; at < gz.size();) {
+        QByteArrayView input =
+            QByteArrayView(gz).sliced(at).first(std::min<qsizetype>(inputPiece, gz.size() - at));
+        while (!input.isEmpty()) {
+            QByteArray out;
+            const qsizetype taken = inflater.feed(input, out, room);
+            QVERIFY(taken > 0 || !out.isEmpty());
+            QVERIFY(out.size() <= room);
+            all += out;
+            input = input.sliced(taken);
+            at += taken;
+        }
+    }
+    QVERIFY(inflater.finished());
+    QCOMPARE(all.size(), text.size());
+    QCOMPARE(all, text);
 }
 
 void TestContent::sitemapBounds_data()

@@ -373,6 +373,8 @@ SitemapContent readSitemap(const QByteArray& bytes, const QUrl& address,
         xml->end(whole);
     if (text)
         text->end(whole);
+    if (!xml && !text && total > 0 && content.problem.isEmpty())
+        content.kind = SitemapContent::Kind::Pages; // blank: a plain list of no address
     if (total == 0 && content.problem.isEmpty())
         content.problem = unpackProblem.isEmpty() ? QStringLiteral("it is empty") : unpackProblem;
     // A file cut short ends in the middle: that is the problem to tell, not the broken end.

@@ -119,6 +119,8 @@ void TestContent::sitemap_data()
                                   << entries << bytes << Kind::NotASitemap << QStringList{}
                                   << "compressed data is damaged";
 
+    QTest::newRow("blank") << QByteArray(" \r\n\t\n") << entries << bytes << Kind::Pages
+                           << QStringList{} << "";
     QTest::newRow("empty") << QByteArray() << entries << bytes << Kind::NotASitemap << QStringList{}
                            << "empty";
 }

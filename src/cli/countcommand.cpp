@@ -146,6 +146,32 @@ bool writeCountOutput(const CliOptions& options, const ResultRows& counted, bool
     }
 }
 
+namespace {
+
+// The words for an empty site list: the file loader's when a list was read, else what the
+// sitemaps or crawls found.
+QString nothingFoundMessage(const QList<SiteSource>& sources)
+{
+    qsizetype sitemaps = 0;
+    qsizetype crawls = 0;
+    for (const SiteSource& source : sources) {
+        if (source.found == SiteSource::Found::None)
+            return QStringLiteral("No files added.");
+        ++(source.found == SiteSource::Found::Sitemap ? sitemaps : crawls);
+    }
+    if (sitemaps > 0 && crawls > 0)
+        return QStringLiteral("No pages to count: the sitemaps and crawls found none.");
+    if (sitemaps > 0)
+        return sitemaps == 1 ? QStringLiteral("No pages to count: the sitemap named none.")
+                             : QStringLiteral("No pages to count: the sitemaps named none.");
+    if (crawls > 0)
+        return crawls == 1 ? QStringLiteral("No pages to count: the crawl found none.")
+                           : QStringLiteral("No pages to count: the crawls found none.");
+    return QStringLiteral("No files added.");
+}
+
+} // namespace
+
 int runCountCommand(const CliOptions& options, QIODevice& output, FILE* errors)
 {
     Console console(!options.quiet && Console::isTerminal(errors), errors);
@@ -173,7 +199,7 @@ int runCountCommand(const CliOptions& options, QIODevice& output, FILE* errors)
         return ExitUsage;
     }
     if (sites.count() == 0) {
-        console.message(QStringLiteral("No files added."));
+        console.message(nothingFoundMessage(options.sources));
         return ExitNothingCounted;
     }
     LocalFilePages pages(network, fetchOptions.maxBytes);

@@ -7,49 +7,107 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include <memory>
+#include <vector>
+
 namespace tv {
 
 namespace {
 
-bool isGzip(const QByteArray& bytes)
+// What is undone and read at a time: small, so that the reading holds little beside the file.
+constexpr qsizetype kPiece = 64 * 1024;
+// A longer line of a plain list cannot be an address (addresses are bounded far below it).
+constexpr qsizetype kMaxLine = 64 * 1024;
+
+bool isGzip(QByteArrayView bytes)
 {
     return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
            static_cast<unsigned char>(bytes[1]) == 0x8b;
 }
 
-// The file's own bytes: gzip undone (twice, for a .gz file also sent with a gzip content
-// encoding that was not undone on the way), at most `limit` of them.
-QByteArray uncompressed(const QByteArray& bytes, qint64 limit, QString& problem)
-{
-    QByteArray data = bytes;
-    for (int layer = 0; layer < 2 && isGzip(data); ++layer) {
-        // What came out before damage or a cut is kept: the entries in it are whole.
+// The file's own bytes in pieces: gzip undone (twice, for a .gz file also sent with a gzip
+// content encoding that was not undone on the way).
+class Unpacker {
+public:
+    explicit Unpacker(const QByteArray& raw) : m_raw(raw)
+    {
+        if (!isGzip(raw))
+            return;
+        m_layers.push_back(std::make_unique<Layer>());
+        m_first = produce(1);
+        if (isGzip(m_first)) {
+            m_layers.push_back(std::make_unique<Layer>());
+            m_layers.back()->input = std::exchange(m_first, {});
+        }
+    }
+
+    // The next piece; empty at the end of the file or at damage.
+    QByteArray next()
+    {
+        if (!m_first.isEmpty())
+            return std::exchange(m_first, {});
+        return produce(int(m_layers.size()));
+    }
+
+    // Once next() gave nothing: why the bytes ended before the file did ("" when they did not).
+    QString problem() const
+    {
+        if (m_damaged)
+            return QStringLiteral("its compressed data is damaged");
+        for (const auto& layer : m_layers)
+            if (!layer->inflater.finished())
+                return QStringLiteral("its compressed data is cut short");
+        return {};
+    }
+
+private:
+    struct Layer {
+        Inflater inflater{Inflater::Format::Gzip};
+        QByteArray input;
+        qsizetype used = 0;
+    };
+
+    // The next piece of what `depth` layers undo (0: the bytes as they came).
+    QByteArray produce(int depth)
+    {
+        if (depth == 0) {
+            const QByteArray piece = m_raw.mid(m_rawUsed, kPiece);
+            m_rawUsed += piece.size();
+            return piece;
+        }
+        Layer& layer = *m_layers[size_t(depth - 1)];
         QByteArray out;
-        Inflater inflater(Inflater::Format::Gzip);
-        try {
-            inflater.feed(data, out, limit + 1);
-        } catch (const Failure&) {
-            problem = QStringLiteral("its compressed data is damaged");
-            return out;
+        while (out.size() < kPiece && !m_damaged) {
+            if (layer.used == layer.input.size()) {
+                layer.input = produce(depth - 1);
+                layer.used = 0;
+                if (layer.input.isEmpty())
+                    break;
+            }
+            const qsizetype before = out.size();
+            try {
+                layer.used += layer.inflater.feed(QByteArrayView(layer.input).sliced(layer.used),
+                                                  out, kPiece);
+            } catch (const Failure&) {
+                m_damaged = true;
+            }
+            if (out.size() == before && layer.used < layer.input.size())
+                break; // no progress: nothing more will come
         }
-        if (!inflater.finished() && out.size() <= limit) {
-            problem = QStringLiteral("its compressed data is cut short");
-            return out;
-        }
-        data = std::move(out);
+        return out;
     }
-    if (data.size() > limit) {
-        data.truncate(limit);
-        problem =
-            QStringLiteral("it is larger than %1 bytes: only its beginning was read").arg(limit);
-    }
-    return data;
-}
+
+    const QByteArray& m_raw;
+    qsizetype m_rawUsed = 0;
+    std::vector<std::unique_ptr<Layer>> m_layers; // the outer first
+    QByteArray m_first;
+    bool m_damaged = false;
+};
 
 class Collector {
 public:
     Collector(const QUrl& base, int maxEntries, SitemapContent& content)
-        : m_base(base), m_maxEntries(maxEntries), m_content(content)
+        : m_base(base), m_site(siteOf(base)), m_maxEntries(maxEntries), m_content(content)
     {
     }
 
@@ -60,105 +118,271 @@ public:
         const QUrl url(text.trimmed(), QUrl::TolerantMode);
         if (url.isRelative() && !relativeAllowed)
             return true;
-        const QString address = normalisedAddress(m_base.resolved(url));
+        const QUrl resolved = m_base.resolved(url);
+        const QString address = normalisedAddress(resolved);
         if (address.isEmpty() || m_seen.contains(address))
             return true;
+        // A sitemap speaks for its own site only: an entry elsewhere would let any site send the
+        // reader to another one, such as a server on the user's own network. Such entries are
+        // counted, not kept: a file of them must not grow the set of those seen.
+        if (siteOf(resolved) != m_site) {
+            if (m_content.otherSites++ == 0)
+                m_content.firstOtherSite = address;
+            return true;
+        }
+        m_seen.insert(address);
         if (m_content.addresses.size() >= m_maxEntries) {
             m_content.problem =
                 QStringLiteral("it names more than %1 addresses: only the first %1 were taken")
                     .arg(m_maxEntries);
             return false;
         }
-        m_seen.insert(address);
         m_content.addresses << address;
         return true;
     }
 
 private:
     QUrl m_base;
+    QString m_site;
     int m_maxEntries;
     SitemapContent& m_content;
     QSet<QString> m_seen;
 };
 
-void readTextList(const QByteArray& data, Collector& collector)
-{
-    for (const QByteArray& line : data.split('\n')) {
-        const QByteArray trimmed = line.trimmed();
-        if (!trimmed.isEmpty() && !collector.add(QString::fromUtf8(trimmed), false))
-            return;
-    }
-}
+// One address per line; a line cut off by the end of what was read is not taken.
+class TextListReader {
+public:
+    explicit TextListReader(Collector& collector) : m_collector(collector) {}
 
-void readXml(const QByteArray& data, Collector& collector, SitemapContent& content)
-{
-    QXmlStreamReader xml(data);
-    QList<QString> open; // names of the open elements, the root first
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
+    bool feed(QByteArrayView piece)
+    {
+        while (!piece.isEmpty()) {
+            const qsizetype end = piece.indexOf('\n');
+            const QByteArrayView part = end < 0 ? piece : piece.first(end);
+            if (m_line.size() + part.size() > kMaxLine)
+                m_overlong = true;
+            else
+                m_line += part;
+            if (end < 0)
+                return true;
+            piece = piece.sliced(end + 1);
+            if (!takeLine())
+                return false;
+        }
+        return true;
+    }
+
+    void end(bool whole)
+    {
+        if (whole)
+            takeLine();
+    }
+
+private:
+    bool takeLine()
+    {
+        const QByteArray trimmed = m_line.trimmed();
+        const bool overlong = std::exchange(m_overlong, false);
+        m_line.clear();
+        if (trimmed.isEmpty() || overlong)
+            return true;
+        return m_collector.add(QString::fromUtf8(trimmed), false);
+    }
+
+    Collector& m_collector;
+    QByteArray m_line;
+    bool m_overlong = false;
+};
+
+class XmlReader {
+public:
+    XmlReader(Collector& collector, SitemapContent& content, const SitemapLimits& limits)
+        : m_collector(collector), m_content(content), m_limits(limits)
+    {
+    }
+
+    // False when the reading ends here (damage, a limit, not a sitemap).
+    bool feed(QByteArrayView piece)
+    {
+        m_xml.addData(piece.toByteArray());
+        bool tokens = false;
+        for (;;) {
+            const QXmlStreamReader::TokenType token = m_xml.readNext();
+            if (token == QXmlStreamReader::Invalid)
+                break;
+            tokens = true;
+            if (!take(token))
+                return false;
+        }
+        if (m_xml.error() == QXmlStreamReader::NoError)
+            return false; // the document has ended
+        if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
+            damaged();
+            return false;
+        }
+        // The reader holds a token until it is whole: a run that never ends would grow it
+        // without bound.
+        m_sinceToken = tokens ? 0 : m_sinceToken + piece.size();
+        if (m_sinceToken > m_limits.maxToken) {
+            m_content.problem = QStringLiteral("it holds text or markup of more than %1 bytes "
+                                               "in one piece: the rest was not read")
+                                    .arg(m_limits.maxToken);
+            return false;
+        }
+        return true;
+    }
+
+    void end(bool whole)
+    {
+        // Fed in pieces, the reader cannot tell the end of the data from a pause in it: once
+        // the root element is closed, what it calls a premature end is the document's end.
+        if (whole && m_xml.hasError() &&
+            !(m_rootClosed && m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError))
+            damaged();
+    }
+
+private:
+    void damaged()
+    {
+        if (m_content.problem.isEmpty())
+            m_content.problem = QStringLiteral("it is not well-formed XML (line %1: %2)")
+                                    .arg(m_xml.lineNumber())
+                                    .arg(m_xml.errorString());
+    }
+
+    bool take(QXmlStreamReader::TokenType token)
+    {
+        if (token == QXmlStreamReader::Characters) {
+            // Only the entry's own text: text inside elements within <loc> is not the address.
+            if (m_inLoc && m_open.size() == m_locDepth) {
+                if (m_loc.size() <= kMaxAddressLength)
+                    m_loc += m_xml.text();
+            }
+            return true;
+        }
         if (token == QXmlStreamReader::EndElement) {
-            if (!open.isEmpty())
-                open.removeLast();
-            continue;
+            if (m_inLoc && m_open.size() == m_locDepth) {
+                m_inLoc = false;
+                if (m_loc.size() <= kMaxAddressLength && !m_collector.add(m_loc, true))
+                    return false;
+            }
+            if (!m_open.isEmpty())
+                m_open.removeLast();
+            m_rootClosed = m_open.isEmpty();
+            return true;
         }
         if (token != QXmlStreamReader::StartElement)
-            continue;
+            return true;
         // Local names: sitemaps come with and without the protocol's namespace, and extensions
         // (<image:loc>) live in others.
-        const QString name = xml.name().toString();
-        if (open.isEmpty()) {
+        const QString name = m_xml.name().toString();
+        if (m_open.isEmpty()) {
             if (name == QLatin1String("urlset")) {
-                content.kind = SitemapContent::Kind::Pages;
+                m_content.kind = SitemapContent::Kind::Pages;
             } else if (name == QLatin1String("sitemapindex")) {
-                content.kind = SitemapContent::Kind::Index;
+                m_content.kind = SitemapContent::Kind::Index;
             } else {
-                content.problem =
+                m_content.problem =
                     QStringLiteral("it is not a sitemap (its first element is <%1>)").arg(name);
-                return;
+                return false;
             }
         }
-        const QLatin1String entry(content.kind == SitemapContent::Kind::Pages ? "url" : "sitemap");
-        if (name == QLatin1String("loc") && open.size() == 2 && open.last() == entry) {
-            const QString text = xml.readElementText(QXmlStreamReader::SkipChildElements);
-            if (xml.hasError())
-                break; // the text may be cut anywhere
-            if (!collector.add(text, true))
-                return;
-            continue; // the reader stands on the end of <loc>
+        if (m_open.size() >= m_limits.maxDepth) {
+            m_content.problem =
+                QStringLiteral("its elements are nested more than %1 deep: the rest was not read")
+                    .arg(m_limits.maxDepth);
+            return false;
         }
-        open.append(name);
+        const QLatin1String entry(m_content.kind == SitemapContent::Kind::Pages ? "url"
+                                                                                : "sitemap");
+        if (!m_inLoc && name == QLatin1String("loc") && m_open.size() == 2 &&
+            m_open.last() == entry) {
+            m_inLoc = true;
+            m_loc.clear();
+            m_locDepth = m_open.size() + 1;
+        }
+        m_open.append(name);
+        return true;
     }
-    if (xml.hasError() && content.problem.isEmpty())
-        content.problem = QStringLiteral("it is not well-formed XML (line %1: %2)")
-                              .arg(xml.lineNumber())
-                              .arg(xml.errorString());
-}
+
+    Collector& m_collector;
+    SitemapContent& m_content;
+    const SitemapLimits& m_limits;
+    QXmlStreamReader m_xml;
+    QList<QString> m_open; // names of the open elements, the root first
+    bool m_rootClosed = false;
+    bool m_inLoc = false;
+    qsizetype m_locDepth = 0;
+    QString m_loc;
+    qint64 m_sinceToken = 0; // bytes given since the last whole token
+};
 
 } // namespace
 
 SitemapContent readSitemap(const QByteArray& bytes, const QUrl& address,
-                           const SitemapLimits& limits)
+                           const SitemapLimits& limits, bool cutAtCap)
 {
     SitemapContent content;
-    QString cut;
-    const QByteArray data = uncompressed(bytes, limits.maxBytes, cut);
-    if (data.isEmpty()) {
-        content.problem = cut.isEmpty() ? QStringLiteral("it is empty") : cut;
-        return content;
-    }
     Collector collector(address, limits.maxEntries, content);
-    qsizetype first = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    while (first < data.size() && QChar::isSpace(uchar(data[first])))
-        ++first;
-    if (first < data.size() && data[first] == '<') {
-        readXml(data, collector, content);
-    } else {
-        content.kind = SitemapContent::Kind::Pages;
-        readTextList(data, collector);
+    Unpacker unpacker(bytes);
+    std::unique_ptr<XmlReader> xml;
+    std::unique_ptr<TextListReader> text;
+    QByteArray start; // the blank beginning, until the first byte says XML or a plain list
+    qint64 total = 0;
+    bool cut = false;
+    bool reading = true;
+    while (reading) {
+        QByteArray piece = unpacker.next();
+        if (piece.isEmpty())
+            break;
+        if (total + piece.size() > limits.maxBytes) {
+            piece.truncate(limits.maxBytes - total);
+            cut = true;
+        }
+        total += piece.size();
+        if (!xml && !text) {
+            start += piece;
+            qsizetype first = start.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+            while (first < start.size() && QChar::isSpace(uchar(start[first])))
+                ++first;
+            if (first < start.size()) {
+                if (start[first] == '<') {
+                    xml = std::make_unique<XmlReader>(collector, content, limits);
+                } else {
+                    content.kind = SitemapContent::Kind::Pages;
+                    text = std::make_unique<TextListReader>(collector);
+                }
+                piece = std::exchange(start, {});
+            } else if (start.size() > limits.maxToken) {
+                content.problem =
+                    QStringLiteral("it begins with more than %1 blank bytes").arg(limits.maxToken);
+                break;
+            } else {
+                piece.clear();
+            }
+        }
+        if (!piece.isEmpty())
+            reading = xml ? xml->feed(piece) : text->feed(piece);
+        if (cut)
+            break;
     }
-    // A file cut at the size limit ends in the middle: that is the problem to tell.
-    if (!cut.isEmpty())
-        content.problem = cut;
+    cut = cut || cutAtCap;
+    const QString unpackProblem = reading && !cut ? unpacker.problem() : QString();
+    const bool whole = reading && !cut && unpackProblem.isEmpty();
+    if (xml)
+        xml->end(whole);
+    if (text)
+        text->end(whole);
+    if (!xml && !text && total > 0 && content.problem.isEmpty())
+        content.kind = SitemapContent::Kind::Pages; // blank: a plain list of no address
+    if (total == 0 && content.problem.isEmpty())
+        content.problem = unpackProblem.isEmpty() ? QStringLiteral("it is empty") : unpackProblem;
+    // A file cut short ends in the middle: that is the problem to tell, not the broken end.
+    if (cut)
+        content.problem = QStringLiteral("it is larger than %1 bytes: only its beginning was read")
+                              .arg(cutAtCap ? qint64(bytes.size()) : limits.maxBytes);
+    else if (!unpackProblem.isEmpty())
+        content.problem = unpackProblem;
     return content;
 }
 

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -193,6 +194,32 @@ private slots:
         QCOMPARE(notices(dialog), QString());
         // The pages themselves are read by the count, not here.
         QCOMPARE(m_server.requestCount("/b.html"), before);
+    }
+
+    // A sitemap that names a page on another host (here 127.0.0.2, as an intranet server might
+    // be): the page is left out, the notice says so, and the other host is asked for nothing.
+    void sitemapKeepsToItsOwnSite()
+    {
+        HttpServer other{QHostAddress(QStringLiteral("127.0.0.2"))};
+        QVERIFY(other.isListening());
+        other.serve("/admin", page("secret"));
+        m_server.serve("/mixed.xml",
+                       HttpFixture::page("<urlset><url><loc>" + other.url("/admin").toUtf8() +
+                                             "</loc></url><url><loc>" +
+                                             m_server.url("/b.html").toUtf8() +
+                                             "</loc></url></urlset>",
+                                         "application/xml"));
+        AddPagesDialog* dialog = open("addPagesFromSitemapAction");
+        QVERIFY(dialog);
+        startAt(dialog, m_server.url("/mixed.xml"));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isRunning(), kWaitMs);
+        QCOMPARE(m_window->sites().rows(), QStringList{m_server.url("/b.html")});
+        QCOMPARE(status(dialog), QStringLiteral("1 page was added to the site list."));
+        QCOMPARE(notices(dialog),
+                 "1 page on another site was left out: a sitemap may list only pages of its own "
+                 "site (the first: " +
+                     other.url("/admin") + ").");
+        QCOMPARE(other.requests().size(), 0);
     }
 
     // Stop ends the crawl and keeps what it read; closing while it runs adds nothing.

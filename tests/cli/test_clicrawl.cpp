@@ -370,6 +370,116 @@ private slots:
         QVERIFY(r.out.isEmpty());
         QCOMPARE(m_server.requests().size(), before);
     }
+
+    // Sitemaps that point elsewhere, are cut or come in pieces, and runs that find nothing: on a
+    // site of their own, with SITE and OTHER (127.0.0.2) in fixtures and arguments standing for
+    // the two servers' addresses. OTHER is never asked for anything.
+    void sitemapsOfTheirOwnSite_data()
+    {
+        using Fixtures = QList<QPair<QString, HttpFixture>>;
+        QTest::addColumn<Fixtures>("fixtures");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("told");    // each in the messages
+        QTest::addColumn<QStringList>("counted"); // the pages counted
+        QTest::addColumn<QString>("notTold");
+
+        const auto urlset = [](const QList<QByteArray>& locs) {
+            QByteArray xml = "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n";
+            for (const QByteArray& loc : locs)
+                xml += "<url><loc>" + loc + "</loc></url>\n";
+            return xml + "</urlset>\n";
+        };
+        const Fixtures pages{{"/a.html", page("apple")}, {"/b.html", page("banana")}};
+        QTest::newRow("pages on another host left out")
+            << pages + Fixtures{{"/s.xml", HttpFixture::page(urlset({"SITE/a.html", "OTHER/secret",
+                                                                     "OTHER/admin", "SITE/b.html"}),
+                                                             "application/xml")}}
+            << QStringList{"--per-site", "--format=json", "--sitemap", "SITE/s.xml"} << 0
+            << QStringList{"2 pages on other sites were left out", "(the first: OTHER/secret)"}
+            << QStringList{"SITE/a.html", "SITE/b.html"} << "No files added.";
+        QTest::newRow("robots.txt naming a sitemap on another host")
+            << pages +
+                   Fixtures{{"/robots.txt",
+                             HttpFixture::page("Sitemap: OTHER/sitemap.xml\nSitemap: SITE/s.xml\n",
+                                               "text/plain")},
+                            {"/s.xml", HttpFixture::page(urlset({"SITE/a.html"}), "text/xml")}}
+            << QStringList{"--per-site", "--format=json", "--sitemap", "SITE/"} << 0
+            << QStringList{"1 sitemap on another site was not read",
+                           "(the first: OTHER/sitemap.xml)"}
+            << QStringList{"SITE/a.html"} << "";
+        QTest::newRow("only pages on another host")
+            << Fixtures{{"/s.xml", HttpFixture::page(urlset({"OTHER/secret"}), "text/xml")}}
+            << QStringList{"--sitemap", "SITE/s.xml"} << 3
+            << QStringList{"1 page on another site was left out",
+                           "No pages to count: the sitemap named none."}
+            << QStringList{} << "No files added.";
+        // The download stops at the 50 MB cap inside the file: it is larger, not broken.
+        QTest::newRow("a plain sitemap cut at the cap")
+            << pages +
+                   Fixtures{{"/big.txt",
+                             HttpFixture::page("SITE/a.html\n" + QByteArray(51 * 1024 * 1024, '\n'),
+                                               "text/plain")}}
+            << QStringList{"--per-site", "--format=json", "--sitemap", "SITE/big.txt"} << 0
+            << QStringList{"SITE/big.txt was not read to its end: it is larger than 52428800 "
+                           "bytes: only its beginning was read"}
+            << QStringList{"SITE/a.html"} << "well-formed";
+        QTest::newRow("a gzip sitemap of two members")
+            << pages + Fixtures{{"/two.xml.gz",
+                                 HttpFixture::page(gzipCompress("<urlset><url><loc>/a.html</loc>") +
+                                                       gzipCompress("</url><url><loc>/b.html</loc>"
+                                                                    "</url></urlset>"),
+                                                   "application/gzip")}}
+            << QStringList{"--per-site", "--format=json", "--sitemap", "SITE/two.xml.gz"} << 0
+            << QStringList{} << QStringList{"SITE/a.html", "SITE/b.html"} << "was not read";
+        QTest::newRow("a crawl that finds nothing")
+            << Fixtures{{"/robots.txt",
+                         HttpFixture::page("User-agent: *\nDisallow: /\n", "text/plain")}}
+            << QStringList{"--crawl", "SITE/a.html"} << 3
+            << QStringList{"No pages to count: the crawl found none."} << QStringList{}
+            << "No files added.";
+        QTest::newRow("an empty list and an empty sitemap")
+            << Fixtures{{"/s.xml", HttpFixture::page(urlset({}), "text/xml")}}
+            << QStringList{"--list", "/dev/null", "--sitemap", "SITE/s.xml"} << 3
+            << QStringList{"No files added."} << QStringList{} << "No pages to count";
+    }
+    void sitemapsOfTheirOwnSite()
+    {
+        using Fixtures = QList<QPair<QString, HttpFixture>>;
+        QFETCH(Fixtures, fixtures);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, told);
+        QFETCH(QStringList, counted);
+        QFETCH(QString, notTold);
+
+        HttpServer site;
+        HttpServer other{QHostAddress(QStringLiteral("127.0.0.2"))};
+        QVERIFY(site.isListening() && other.isListening());
+        const auto placed = [&](QString text) {
+            return text.replace("SITE", site.url("")).replace("OTHER", other.url(""));
+        };
+        for (auto& [path, fixture] : fixtures) {
+            fixture.body.replace("SITE", site.url("").toUtf8());
+            fixture.body.replace("OTHER", other.url("").toUtf8());
+            site.serve(path, fixture);
+        }
+        other.serve("/secret", page("secret"));
+        other.serve("/sitemap.xml", HttpFixture::page("<urlset/>", "text/xml"));
+        CliRun run;
+        for (const QString& argument : arguments)
+            run.arguments << placed(argument);
+        run.timeoutMs = 60000;
+        const CliOutcome r = runCli(run);
+        QVERIFY(r.finished);
+        QVERIFY2(r.exitCode == exitCode, r.err.constData());
+        for (const QString& text : told)
+            QVERIFY2(r.err.contains(placed(text).toUtf8()), r.err.constData());
+        if (!notTold.isEmpty())
+            QVERIFY2(!r.err.contains(notTold.toUtf8()), r.err.constData());
+        QCOMPARE(sitesOf(r.out), placed(counted.join(u'|')).split(u'|', Qt::SkipEmptyParts));
+        QCOMPARE(other.requests().size(), 0);
+    }
 };
 
 TV_TEST_MAIN(TestCliCrawl, QCoreApplication)

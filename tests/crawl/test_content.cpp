@@ -3,6 +3,7 @@
 #include "crawl/pagelinks.h"
 #include "crawl/sitemapcontent.h"
 #include "fetch/encoding.h"
+#include "fetch/inflater.h"
 #include "fetch/renderedtext.h"
 #include "support/httpserver.h"
 
@@ -19,6 +20,15 @@ private slots:
     void sitemap();
     void sitemapGzipCutShort();
     void sitemapEntityExpansionIsBounded();
+    void sitemapOtherSites_data();
+    void sitemapOtherSites();
+    void sitemapCut_data();
+    void sitemapCut();
+    void sitemapGzipMembers();
+    void inflaterInPieces_data();
+    void inflaterInPieces();
+    void sitemapBounds_data();
+    void sitemapBounds();
     void links_data();
     void links();
     void linksBounded();
@@ -88,9 +98,10 @@ void TestContent::sitemap_data()
                       "<url><loc>http://h/p</loc><image:image><image:loc>http://h/i.png"
                       "</image:loc></image:image></url></urlset>")
         << entries << bytes << Kind::Pages << QStringList{"http://h/p"} << "";
-    QTest::newRow("plain list")
-        << QByteArray("\xEF\xBB\xBFhttp://h/1\r\n\r\nnot an address\nhttps://h/2\n") << entries
-        << bytes << Kind::Pages << QStringList{"http://h/1", "https://h/2"} << "";
+    QTest::newRow("plain list") << QByteArray(
+                                       "\xEF\xBB\xBFhttp://h/1\r\n\r\nnot an address\nhttp://h/2\n")
+                                << entries << bytes << Kind::Pages
+                                << QStringList{"http://h/1", "http://h/2"} << "";
     QTest::newRow("a web page") << page("<p>hi</p>") << entries << bytes << Kind::NotASitemap
                                 << QStringList{} << "not a sitemap";
     QTest::newRow("broken XML keeps what came before")
@@ -108,6 +119,8 @@ void TestContent::sitemap_data()
                                   << entries << bytes << Kind::NotASitemap << QStringList{}
                                   << "compressed data is damaged";
 
+    QTest::newRow("blank") << QByteArray(" \r\n\t\n") << entries << bytes << Kind::Pages
+                           << QStringList{} << "";
     QTest::newRow("empty") << QByteArray() << entries << bytes << Kind::NotASitemap << QStringList{}
                            << "empty";
 }
@@ -161,6 +174,202 @@ void TestContent::sitemapEntityExpansionIsBounded()
     const SitemapContent content = tv::readSitemap(xml, QUrl("http://h/sitemap.xml"));
     QVERIFY(content.addresses.isEmpty());
     QVERIFY2(!content.problem.isEmpty(), "the expansion must end the reading");
+}
+
+void TestContent::sitemapOtherSites_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("addresses");
+    QTest::addColumn<int>("otherSites");
+    QTest::addColumn<QString>("firstOtherSite");
+
+    QTest::newRow("another host") << urlset({"http://h/a", "http://intranet.local/admin",
+                                             "http://10.0.0.1/x", "http://h/b"})
+                                  << QStringList{"http://h/a", "http://h/b"} << 2
+                                  << "http://intranet.local/admin";
+    QTest::newRow("another port") << urlset({"http://h:8080/a", "http://h:80/b"})
+                                  << QStringList{"http://h/b"} << 1 << "http://h:8080/a";
+    QTest::newRow("another scheme")
+        << urlset({"https://h/a", "http://h/b"}) << QStringList{"http://h/b"} << 1 << "https://h/a";
+    QTest::newRow("a host that only begins like it")
+        << urlset({"http://h.evil/a", "http://h/b"}) << QStringList{"http://h/b"} << 1
+        << "http://h.evil/a";
+    QTest::newRow("an index naming sitemaps elsewhere")
+        << QByteArray("<sitemapindex><sitemap><loc>http://127.0.0.1/s.xml</loc></sitemap>"
+                      "<sitemap><loc>/own.xml</loc></sitemap></sitemapindex>")
+        << QStringList{"http://h/own.xml"} << 1 << "http://127.0.0.1/s.xml";
+    QTest::newRow("a plain list") << QByteArray("http://h/1\nhttp://other/2\nhttp://other/3\n")
+                                  << QStringList{"http://h/1"} << 2 << "http://other/2";
+}
+
+void TestContent::sitemapOtherSites()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, addresses);
+    QFETCH(int, otherSites);
+    QFETCH(QString, firstOtherSite);
+    const SitemapContent content = tv::readSitemap(bytes, QUrl("http://h/sitemap.xml"));
+    QCOMPARE(content.addresses, addresses);
+    QCOMPARE(content.otherSites, otherSites);
+    QCOMPARE(content.firstOtherSite, firstOtherSite);
+    QCOMPARE(content.problem, QString());
+}
+
+void TestContent::sitemapCut_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<bool>("cutAtCap"); // the download stopped at its cap
+    QTest::addColumn<QStringList>("addresses");
+    QTest::addColumn<QString>("problem");
+
+    QByteArray xml = urlset({"http://h/1", "http://h/2", "http://h/3"});
+    const qsizetype inThird = xml.indexOf("http://h/3") + 8;
+    const QString larger = "it is larger than %1 bytes: only its beginning was read";
+    QTest::newRow("XML cut by the download")
+        << xml.left(inThird) << qint64(50 * 1024 * 1024) << true
+        << QStringList{"http://h/1", "http://h/2"} << larger.arg(inThird);
+    QTest::newRow("XML cut at the byte limit")
+        << xml << qint64(inThird) << false << QStringList{"http://h/1", "http://h/2"}
+        << larger.arg(inThird);
+    QTest::newRow("gzip cut at the byte limit")
+        << tv::test::gzipCompress(xml) << qint64(inThird) << false
+        << QStringList{"http://h/1", "http://h/2"} << larger.arg(inThird);
+    // The last line's end is not in: "http://h/12" would be read as another page.
+    const QByteArray list = "http://h/10\nhttp://h/11\nhttp://h/12\n";
+    QTest::newRow("plain list cut inside a line")
+        << list.left(list.size() - 3) << qint64(50 * 1024 * 1024) << true
+        << QStringList{"http://h/10", "http://h/11"} << larger.arg(list.size() - 3);
+    QTest::newRow("plain list cut at a line's end")
+        << list << qint64(list.size() - 1) << false << QStringList{"http://h/10", "http://h/11"}
+        << larger.arg(list.size() - 1);
+    QTest::newRow("gzip plain list cut short")
+        << tv::test::gzipCompress(list).left(20) << qint64(50 * 1024 * 1024) << false
+        << QStringList{} << QStringLiteral("its compressed data is cut short");
+}
+
+void TestContent::sitemapCut()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, maxBytes);
+    QFETCH(bool, cutAtCap);
+    QFETCH(QStringList, addresses);
+    QFETCH(QString, problem);
+    tv::SitemapLimits limits;
+    limits.maxBytes = maxBytes;
+    const SitemapContent content =
+        tv::readSitemap(bytes, QUrl("http://h/sitemap.xml"), limits, cutAtCap);
+    QCOMPARE(content.kind, Kind::Pages);
+    QCOMPARE(content.addresses, addresses);
+    QCOMPARE(content.problem, problem);
+}
+
+void TestContent::sitemapGzipMembers()
+{
+    // Concatenated gzip files are one gzip stream; the split falls inside an entry, and the
+    // members are large enough to be undone in several pieces.
+    QList<QByteArray> locs;
+    QStringList all;
+    for (int i = 0; i < 6000; ++i) {
+        locs << "http://h/member-page-" + QByteArray::number(i) + "-" + QByteArray(40, 'q');
+        all << QString::fromLatin1(locs.last());
+    }
+    const QByteArray xml = urlset(locs);
+    const qsizetype split = xml.indexOf("page-4321") + 3;
+    for (const QByteArray& bytes :
+         {tv::test::gzipCompress(xml.left(split)) + tv::test::gzipCompress(xml.mid(split)),
+          tv::test::gzipCompress(xml.left(10)) + tv::test::gzipCompress(xml.mid(10, split)) +
+              tv::test::gzipCompress(xml.mid(10 + split)),
+          // trailing zeros after the last member, as some tools pad, are ignored as before
+          tv::test::gzipCompress(xml.left(split)) + tv::test::gzipCompress(xml.mid(split)) +
+              QByteArray(7, '\0')}) {
+        const SitemapContent content = tv::readSitemap(bytes, QUrl("http://h/sitemap.xml.gz"));
+        QCOMPARE(content.problem, QString());
+        QCOMPARE(content.addresses.size(), all.size());
+        QCOMPARE(content.addresses, all);
+    }
+}
+
+void TestContent::inflaterInPieces_data()
+{
+    QTest::addColumn<int>("inputPiece"); // bytes of input per call
+    QTest::addColumn<int>("room");       // bytes of output per call
+
+    // One byte at a time splits the next member's header between two calls; little room stops
+    // zlib in the middle of its output, where no byte it has taken may be lost.
+    QTest::newRow("a byte at a time") << 1 << 1000000;
+    QTest::newRow("odd pieces, little room") << 7 << 100;
+    QTest::newRow("whole input, little room") << 1000000 << 333;
+    QTest::newRow("whole") << 1000000 << 1000000;
+}
+
+void TestContent::inflaterInPieces()
+{
+    QFETCH(int, inputPiece);
+    QFETCH(int, room);
+    QByteArray text;
+    for (int i = 0; i < 3000; ++i)
+        text += "line " + QByteArray::number(i * 7919) + "\n";
+    const QByteArray gz = tv::test::gzipCompress(text.left(1000)) +
+                          tv::test::gzipCompress(text.mid(1000, 20000)) +
+                          tv::test::gzipCompress(text.mid(21000));
+    tv::Inflater inflater(tv::Inflater::Format::Gzip);
+    QByteArray all;
+    for (qsizetype at = 0; at < gz.size();) {
+        QByteArrayView input =
+            QByteArrayView(gz).sliced(at).first(std::min<qsizetype>(inputPiece, gz.size() - at));
+        while (!input.isEmpty()) {
+            QByteArray out;
+            const qsizetype taken = inflater.feed(input, out, room);
+            QVERIFY(taken > 0 || !out.isEmpty());
+            QVERIFY(out.size() <= room);
+            all += out;
+            input = input.sliced(taken);
+            at += taken;
+        }
+    }
+    QVERIFY(inflater.finished());
+    QCOMPARE(all.size(), text.size());
+    QCOMPARE(all, text);
+}
+
+void TestContent::sitemapBounds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("addresses");
+    QTest::addColumn<QString>("problem");
+
+    // Each would have the XML reader hold megabytes for one token or open element.
+    const QByteArray head = "<urlset><url><loc>http://h/1</loc></url>";
+    QTest::newRow("an endless comment")
+        << head + "<!--" + QByteArray(300 * 1024, 'x') << QStringList{"http://h/1"}
+        << "it holds text or markup of more than 65536 bytes in one piece: the rest was not read";
+    QTest::newRow("endless text")
+        << head + "<url><loc>http://h/" + QByteArray(300 * 1024, 'a') << QStringList{"http://h/1"}
+        << "it holds text or markup of more than 65536 bytes in one piece: the rest was not read";
+    QTest::newRow("an endless tag")
+        << head + "<url a=\"" + QByteArray(300 * 1024, ' ') << QStringList{"http://h/1"}
+        << "it holds text or markup of more than 65536 bytes in one piece: the rest was not read";
+    QTest::newRow("endless nesting")
+        << head + QByteArray("<u>").repeated(100000) << QStringList{"http://h/1"}
+        << "its elements are nested more than 32 deep: the rest was not read";
+    QTest::newRow("blank before anything") << QByteArray(300 * 1024, ' ') + head << QStringList{}
+                                           << "it begins with more than 65536 blank bytes";
+    QTest::newRow("a long address is no address")
+        << head + "<url><loc>http://h/" + QByteArray(20000, 'a') + "</loc></url></urlset>"
+        << QStringList{"http://h/1"} << "";
+}
+
+void TestContent::sitemapBounds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, addresses);
+    QFETCH(QString, problem);
+    tv::SitemapLimits limits;
+    limits.maxToken = 64 * 1024;
+    const SitemapContent content = tv::readSitemap(bytes, QUrl("http://h/sitemap.xml"), limits);
+    QCOMPARE(content.addresses, addresses);
+    QCOMPARE(content.problem, problem);
 }
 
 void TestContent::links_data()

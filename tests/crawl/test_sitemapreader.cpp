@@ -25,11 +25,23 @@ private slots:
     void limits_data();
     void limits();
     void stop();
+    void otherSites_data();
+    void otherSites();
+    void cutAtTheCap();
+    void deadline_data();
+    void deadline();
 };
 
 namespace {
 
 constexpr int kReadMs = 20000;
+
+// A path as an address on the server ("SERVER/path"); one on the other server ("OTHER/path")
+// stays as it is.
+QByteArray onServer(const QString& path)
+{
+    return path.startsWith(u"OTHER") ? path.toUtf8() : "SERVER" + path.toUtf8();
+}
 
 // A urlset of the given paths, addresses on the server written as "SERVER/path".
 HttpFixture urlset(const QStringList& paths)
@@ -37,7 +49,7 @@ HttpFixture urlset(const QStringList& paths)
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                      "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n";
     for (const QString& path : paths)
-        xml += "<url><loc>SERVER" + path.toUtf8() + "</loc></url>\n";
+        xml += "<url><loc>" + onServer(path) + "</loc></url>\n";
     return HttpFixture::page(xml + "</urlset>\n", "application/xml");
 }
 
@@ -45,15 +57,20 @@ HttpFixture sitemapIndex(const QStringList& paths)
 {
     QByteArray xml = "<sitemapindex xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n";
     for (const QString& path : paths)
-        xml += "<sitemap><loc>SERVER" + path.toUtf8() + "</loc></sitemap>\n";
+        xml += "<sitemap><loc>" + onServer(path) + "</loc></sitemap>\n";
     return HttpFixture::page(xml + "</sitemapindex>\n", "application/xml");
 }
 
-void serveAll(HttpServer& server, Fixtures fixtures)
+void serveAll(HttpServer& server, Fixtures fixtures, const HttpServer* other = nullptr)
 {
     const QByteArray base = server.url("").toUtf8();
     for (auto& [path, fixture] : fixtures) {
         fixture.body.replace("SERVER", base);
+        if (other)
+            fixture.body.replace("OTHER", other->url("").toUtf8());
+        for (auto& [name, value] : fixture.headers)
+            if (other)
+                value.replace("OTHER", other->url("").toUtf8());
         server.serve(path, fixture);
     }
 }
@@ -184,6 +201,15 @@ void TestSitemapReader::found_data()
         << "SERVER/s.xml was not read as a sitemap: it is not a sitemap (its first element is "
            "<html>)"
         << false;
+    // Concatenated gzip files: the split falls inside an entry.
+    // Relative entries: the compressed bytes cannot take the server's address later.
+    const QByteArray whole = urlset({"/m1", "/m2", "/m3"}).body.replace("SERVER", "");
+    const qsizetype split = whole.indexOf("/m2") + 2;
+    QTest::newRow("gzip of two members")
+        << Fixtures{{"/two.xml.gz", HttpFixture::page(tv::test::gzipCompress(whole.left(split)) +
+                                                          tv::test::gzipCompress(whole.mid(split)),
+                                                      "application/x-gzip")}}
+        << "/two.xml.gz" << QStringList{"/m1", "/m2", "/m3"} << "" << false;
     QTest::newRow("one sitemap of two missing")
         << Fixtures{{"/i.xml", sitemapIndex({"/gone.xml", "/s.xml"})}, {"/s.xml", urlset({"/a"})}}
         << "/i.xml" << QStringList{"/a"}
@@ -289,6 +315,143 @@ void TestSitemapReader::stop()
     QCOMPARE(fetcher.active(), 0);
     QVERIFY(reader.addresses().isEmpty());
     QCOMPARE(reader.notices(), QStringList{"Reading the sitemaps was stopped before its end."});
+}
+
+void TestSitemapReader::otherSites_data()
+{
+    QTest::addColumn<Fixtures>("fixtures"); // on the sitemaps' own server; OTHER is the other
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QStringList>("pages");
+    QTest::addColumn<QStringList>("notices");
+
+    const HttpFixture robotsElsewhere = HttpFixture::page(
+        "User-agent: *\nSitemap: OTHER/sitemap.xml\nSitemap: SERVER/own.xml\n", "text/plain");
+    QTest::newRow("a urlset naming pages on another host")
+        << Fixtures{{"/s.xml", urlset({"/a", "OTHER/x", "OTHER/y", "/b"})}} << "/s.xml"
+        << QStringList{"/a", "/b"}
+        << QStringList{"2 pages on other sites were left out: a sitemap may list only pages of "
+                       "its own site (the first: OTHER/x)."};
+    QTest::newRow("an index naming a sitemap on another host")
+        << Fixtures{{"/i.xml", sitemapIndex({"OTHER/s.xml", "/own.xml"})},
+                    {"/own.xml", urlset({"/a"})}}
+        << "/i.xml" << QStringList{"/a"}
+        << QStringList{"1 sitemap on another site was not read: a site's sitemaps may name only "
+                       "its own (the first: OTHER/s.xml)."};
+    QTest::newRow("robots.txt naming a sitemap on another host")
+        << Fixtures{{"/robots.txt", robotsElsewhere}, {"/own.xml", urlset({"/a"})}} << "/"
+        << QStringList{"/a"}
+        << QStringList{"1 sitemap on another site was not read: a site's sitemaps may name only "
+                       "its own (the first: OTHER/sitemap.xml)."};
+    QTest::newRow("robots.txt naming only another host's sitemap")
+        << Fixtures{{"/robots.txt",
+                     HttpFixture::page("Sitemap: OTHER/sitemap.xml\n", "text/plain")},
+                    {"/sitemap.xml", urlset({"/guessed"})}}
+        << "/" << QStringList{"/guessed"}
+        << QStringList{"1 sitemap on another site was not read: a site's sitemaps may name only "
+                       "its own (the first: OTHER/sitemap.xml)."};
+    QTest::newRow("a named sitemap redirecting to another host")
+        << Fixtures{{"/i.xml", sitemapIndex({"/moved.xml", "/own.xml"})},
+                    {"/moved.xml", HttpFixture::redirect("OTHER/s.xml")},
+                    {"/own.xml", urlset({"/a"})}}
+        << "/i.xml" << QStringList{"/a"}
+        << QStringList{"The sitemap SERVER/moved.xml was not read: it leads to OTHER/s.xml, on "
+                       "another site."};
+    QTest::newRow("a named sitemap redirecting on its own site")
+        << Fixtures{{"/i.xml", sitemapIndex({"/moved.xml"})},
+                    {"/moved.xml", HttpFixture::redirect("/r2.xml")},
+                    {"/r2.xml", HttpFixture::redirect("/own.xml")},
+                    {"/own.xml", urlset({"/a"})}}
+        << "/i.xml" << QStringList{"/a"} << QStringList{};
+}
+
+void TestSitemapReader::otherSites()
+{
+    QFETCH(Fixtures, fixtures);
+    QFETCH(QString, address);
+    QFETCH(QStringList, pages);
+    QFETCH(QStringList, notices);
+
+    HttpServer server;
+    HttpServer other{QHostAddress(QStringLiteral("127.0.0.2"))};
+    QVERIFY(other.isListening());
+    for (const char* path : {"/x", "/y", "/s.xml", "/sitemap.xml"})
+        other.serve(path, urlset({"/inside"}));
+    serveAll(server, fixtures, &other);
+    tv::DownloadFetcher fetcher;
+    SitemapReader reader(fetcher);
+    QVERIFY(readToEnd(reader, server.url(address)));
+    QCOMPARE(paths(reader.addresses(), server), pages);
+    notices.replaceInStrings("SERVER", server.url("")).replaceInStrings("OTHER", other.url(""));
+    QCOMPARE(reader.notices(), notices);
+    QCOMPARE(other.requests().size(), 0);
+}
+
+void TestSitemapReader::cutAtTheCap()
+{
+    // The download stops at the cap in the middle of an entry: the file is larger than the cap,
+    // not broken.
+    HttpServer server;
+    QStringList all;
+    for (int i = 0; i < 100; ++i)
+        all << QStringLiteral("/page%1").arg(i);
+    serveAll(server, {{"/big.xml", urlset(all)}});
+    SitemapOptions options;
+    options.file.maxBytes = 2000;
+    tv::DownloadFetcher fetcher;
+    SitemapReader reader(fetcher, options);
+    QVERIFY(readToEnd(reader, server.url("/big.xml")));
+    const QStringList pages = paths(reader.addresses(), server);
+    QVERIFY(pages.size() > 10);
+    QCOMPARE(pages, all.first(pages.size()));
+    QCOMPARE(reader.notices(),
+             QStringList{"The sitemap " + server.url("/big.xml") +
+                         " was not read to its end: it is larger than 2000 bytes: only its "
+                         "beginning was read"});
+}
+
+void TestSitemapReader::deadline_data()
+{
+    QTest::addColumn<Fixtures>("fixtures");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QStringList>("pages");
+    QTest::addColumn<QString>("notice");
+
+    HttpFixture never = urlset({"/late"});
+    never.delay = std::chrono::milliseconds(60000);
+    HttpFixture neverRobots = HttpFixture::page("Sitemap: SERVER/s1.xml\n", "text/plain");
+    neverRobots.delay = std::chrono::milliseconds(60000);
+    QTest::newRow("an index's sitemap never answers")
+        << Fixtures{{"/i.xml", sitemapIndex({"/s1.xml", "/never.xml", "/s3.xml", "/s4.xml"})},
+                    {"/s1.xml", urlset({"/one"})},
+                    {"/never.xml", never},
+                    {"/s3.xml", urlset({"/three"})},
+                    {"/s4.xml", urlset({"/four"})}}
+        << "/i.xml" << QStringList{"/one"}
+        << "Reading the sitemaps was ended after 0.5 seconds; 3 files were left unread: "
+           "SERVER/never.xml, SERVER/s3.xml, SERVER/s4.xml.";
+    QTest::newRow("robots.txt never answers")
+        << Fixtures{{"/robots.txt", neverRobots}} << "/" << QStringList{}
+        << "Reading the sitemaps was ended after 0.5 seconds; 1 file was left unread: "
+           "SERVER/robots.txt.";
+}
+
+void TestSitemapReader::deadline()
+{
+    QFETCH(Fixtures, fixtures);
+    QFETCH(QString, address);
+    QFETCH(QStringList, pages);
+    QFETCH(QString, notice);
+
+    HttpServer server;
+    serveAll(server, fixtures);
+    SitemapOptions options;
+    options.deadline = std::chrono::milliseconds(500);
+    tv::DownloadFetcher fetcher;
+    SitemapReader reader(fetcher, options);
+    QVERIFY(readToEnd(reader, server.url(address)));
+    QCOMPARE(paths(reader.addresses(), server), pages);
+    QCOMPARE(reader.notices(), QStringList{notice.replace("SERVER", server.url(""))});
+    QCOMPARE(fetcher.active(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSitemapReader)

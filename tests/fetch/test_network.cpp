@@ -106,6 +106,14 @@ void TestNetwork::fetch_data()
     QTest::newRow("gzip") << Fixtures{{"/z", gzip}} << "/z"
                           << "squeezed text"
                           << "" << QString();
+    // Concatenated gzip files are one valid gzip stream: every member is the page's.
+    QTest::newRow("gzip of two members")
+        << Fixtures{{"/z2", HttpFixture::html(tv::test::gzipCompress("<p>first member ") +
+                                              tv::test::gzipCompress("and the second</p>"))
+                                .header("Content-Encoding", "gzip")}}
+        << "/z2"
+        << "first member and the second"
+        << "" << QString();
     QTest::newRow("deflate") << Fixtures{{"/d", deflate}} << "/d"
                              << "deflated"
                              << "" << QString();

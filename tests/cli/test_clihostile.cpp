@@ -3,6 +3,7 @@
 // from a server in this process on 127.0.0.1, and every run is bounded in time.
 #include "cli/countcommand.h"
 #include "clirunner.h"
+#include "count/blankdatabase.h"
 #include "support/httpserver.h"
 #include "support/testenv.h"
 
@@ -306,6 +307,67 @@ private slots:
         running.terminate();
         QVERIFY(running.waitForFinished(30000));
         QCOMPARE(folders(), QStringList());
+    }
+
+    // The word database cannot grow (a full temporary folder, here a file size limit) part-way
+    // through the count: no rows that would pass for a whole count, and the message names the
+    // folder and what to do.
+    void databaseWriteFailureFailsTheCount_data()
+    {
+        QTest::addColumn<bool>("limited");
+        QTest::addColumn<bool>("perSite");
+        QTest::addColumn<bool>("namedFile");
+        QTest::newRow("scratch database, room enough") << false << false << false;
+        QTest::newRow("scratch database, full") << true << false << false;
+        QTest::newRow("scratch database, per site, full") << true << true << false;
+        QTest::newRow("named database, full") << true << false << true;
+    }
+    void databaseWriteFailureFailsTheCount()
+    {
+        QFETCH(bool, limited);
+        QFETCH(bool, perSite);
+        QFETCH(bool, namedFile);
+        constexpr int kWords = 50000;
+        QByteArray page = "<p>";
+        for (int i = 0; i < kWords; ++i)
+            page += "distinct" + QByteArray::number(i) + ' ';
+        m_server.serve(QStringLiteral("/distinct"), HttpFixture::html(page + "</p>"));
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        CliRun run;
+        run.arguments = QStringList{QStringLiteral("--format=tsv"), site("/ok"), site("/distinct")};
+        if (perSite)
+            run.arguments.prepend(QStringLiteral("--per-site"));
+        const QString named = temp.filePath(QStringLiteral("words.db"));
+        if (namedFile) {
+            createWordDatabase(named);
+            run.arguments << QStringLiteral("--database") << named;
+        }
+        run.environment.insert(QStringLiteral("TMPDIR"), temp.path());
+        // Far below what the page's rows take, far above the empty database.
+        if (limited) {
+            run.inChild = [] {
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{200 * 1024, 200 * 1024};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            };
+        }
+        const CliOutcome r = runCli(run);
+        QVERIFY(r.finished);
+        if (!limited) {
+            QVERIFY2(r.exitCode == int(ExitAllRead), r.err.constData());
+            QCOMPARE(r.out.count('\n'), 1 + 2 + kWords);
+            return;
+        }
+        QVERIFY2(r.exitCode == int(ExitNothingCounted), r.err.constData());
+        QCOMPARE(r.out, QByteArray());
+        QVERIFY2(!r.err.contains("Word Count"), r.err.constData());
+        const QByteArray where = namedFile ? "\"" + named.toUtf8() + "\" failed part-way"
+                                           : "temporary folder \"" + temp.path().toUtf8() + '"';
+        QVERIFY2(r.err.contains(where), r.err.constData());
+        QVERIFY2(r.err.contains("the count is incomplete, so no results are written"),
+                 r.err.constData());
+        QVERIFY2(r.err.contains(namedFile ? "--database" : "TMPDIR"), r.err.constData());
     }
 
     // One endless line: read on and on, but in the memory of one line.

@@ -13,6 +13,7 @@
 #include "fetch/localfilepages.h"
 #include "fetch/networkpagesource.h"
 #include "keep/runkeeper.h"
+#include "pgstore/serveraddress.h"
 #include "platform/database.h"
 #include "platform/failure.h"
 #include "platform/interruptwatch.h"
@@ -168,6 +169,7 @@ bool writeCountOutput(const CliOptions& options, const ResultRows& counted, bool
 int runCountCommand(const CliOptions& options, QIODevice& output, FILE* errors)
 {
     Console console(!options.quiet && Console::isTerminal(errors), errors);
+    console.hideSecrets(addressSecrets(options.databasePath));
     ConsoleReports reports(console);
 
     FetchOptions fetchOptions;

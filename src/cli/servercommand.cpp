@@ -176,6 +176,7 @@ int dropRun(const CliOptions& options, Console& console)
 int runServerCommand(const CliOptions& options, QIODevice& output, FILE* errors)
 {
     Console console(!options.quiet && Console::isTerminal(errors), errors);
+    console.hideSecrets(addressSecrets(options.databasePath));
     ConsoleReports reports(console);
     try {
         if (options.listRuns)

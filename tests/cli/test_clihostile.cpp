@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -224,6 +225,53 @@ private slots:
                               ": the server answered 404"),
                  err.constData());
         QVERIFY2(r.out.contains(good.toUtf8() + "\tfine\t1\n"), r.out.constData());
+    }
+
+    // A password in --database, in any form psql takes (or in a file name), reaches no
+    // message; a keyword connection string goes to the server, not into a file of that name.
+    void databasePasswordNotShown_data()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString port = QString::number(closed.serverPort());
+        closed.close();
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown"); // a piece of the message
+        const QString server =
+            QStringLiteral("Cannot reach the database server (127.0.0.1:%1, database words, "
+                           "user tv)")
+                .arg(port);
+        QTest::newRow("keyword form")
+            << "host=127.0.0.1 port=" + port + " user=tv password=s3cretPW dbname=words"
+            << int(ExitNothingCounted) << server;
+        QTest::newRow("keyword form, quoted")
+            << "host=127.0.0.1 port=" + port + " user=tv password='s3cretPW x' dbname=words"
+            << int(ExitNothingCounted) << server;
+        QTest::newRow("URI") << "postgresql://tv:s3cretPW@127.0.0.1:" + port + "/words"
+                             << int(ExitNothingCounted) << server;
+        QTest::newRow("keyword form libpq refuses")
+            << "host=127.0.0.1 password=my s3cretPW dbname=words" << int(ExitUsage)
+            << QStringLiteral("host=127.0.0.1 password=****\" cannot be read");
+        QTest::newRow("file name holding an address")
+            << "/nonexistent/postgresql://tv:s3cretPW@h/words" << int(ExitAllRead)
+            << QStringLiteral("\"/nonexistent/postgresql://tv:****@h/words\" does not exist");
+    }
+    void databasePasswordNotShown()
+    {
+        QFETCH(QString, database);
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        CliRun run;
+        run.arguments = QStringList{QStringLiteral("--database"), database, site("/ok")};
+        if (status != int(ExitAllRead))
+            run.arguments << QStringLiteral("--run") << QStringLiteral("r");
+        run.environment.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("5"));
+        const CliOutcome r = runCli(run);
+        QVERIFY(r.finished);
+        QVERIFY2(r.exitCode == status, r.err.constData());
+        QVERIFY2(!r.err.contains("s3cretPW"), r.err.constData());
+        QVERIFY2(r.err.contains(shown.toUtf8()), r.err.constData());
     }
 
     // Standard output hits a limit part-way through a write: the system's reason is told, not

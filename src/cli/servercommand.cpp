@@ -36,6 +36,7 @@ int exitStatusOf(StoreProblem problem)
         return ExitNothingCounted;
     case StoreProblem::ConnectionLost:
     case StoreProblem::DiskFull:
+    case StoreProblem::OutOfResources:
     case StoreProblem::Server:
         break;
     }

@@ -3,6 +3,7 @@
 #include "pgstore/copytext.h"
 #include "pgstore/serveraddress.h"
 #include "pgstore/shard.h"
+#include "pgstore/storeerror.h"
 #include "support/testenv.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void keywordSecretsAsLibpqReadsThem();
     void keywordPasswordsOfAnyShapeAreHidden();
     void argumentsLoseTheirPasswords();
+    void serverErrorsByState_data();
+    void serverErrorsByState();
     void shards_data();
     void shards();
     void shardsCoverTheListOnce();
@@ -203,6 +206,47 @@ void TestPgAddress::argumentsLoseTheirPasswords()
     QCOMPARE(QByteArray(argv[5]), QByteArray("--run"));
     QCOMPARE(QByteArray(argv[6]), QByteArray("host=h password=*** dbname=d"));
     QCOMPARE(QByteArray(argv[7]), QByteArray("--database=host=h password='***'"));
+}
+
+void TestPgAddress::serverErrorsByState_data()
+{
+    QTest::addColumn<QString>("sqlstate");
+    QTest::addColumn<bool>("broken");
+    QTest::addColumn<StoreProblem>("problem");
+    QTest::addColumn<QString>("shown"); // the start of the description
+    const QString text = QStringLiteral("could not extend file");
+    QTest::newRow("disk full") << "53100" << false << StoreProblem::DiskFull
+                               << "The database server's disk is full (h:5432, database d, "
+                                  "user u): could not extend file";
+    QTest::newRow("insufficient resources")
+        << "53000" << false << StoreProblem::OutOfResources
+        << "The database server ran out of resources (h:5432, database d, user u): could not";
+    QTest::newRow("out of memory") << "53200" << false << StoreProblem::OutOfResources
+                                   << "The database server ran out of resources (h:5432,";
+    QTest::newRow("configuration limit") << "53400" << false << StoreProblem::OutOfResources
+                                         << "The database server ran out of resources (";
+    QTest::newRow("disk full, connection broken")
+        << "53100" << true << StoreProblem::ConnectionLost << text;
+    QTest::newRow("connection failure") << "08006" << false << StoreProblem::ConnectionLost << text;
+    QTest::newRow("administrator shutdown")
+        << "57P01" << false << StoreProblem::ConnectionLost << text;
+    QTest::newRow("query cancelled") << "57014" << false << StoreProblem::Server << text;
+    QTest::newRow("run dropped") << "23503" << false << StoreProblem::NoSuchRun << text;
+    QTest::newRow("no state") << "" << false << StoreProblem::Server << text;
+}
+
+void TestPgAddress::serverErrorsByState()
+{
+    QFETCH(QString, sqlstate);
+    QFETCH(bool, broken);
+    QFETCH(StoreProblem, problem);
+    QFETCH(QString, shown);
+    QCOMPARE(problemOfServerError(sqlstate, broken), problem);
+    const QString description =
+        describeServerError(problem, QStringLiteral("h:5432, database d, user u"),
+                            QStringLiteral("could not extend file"));
+    QVERIFY2(description.startsWith(shown), qPrintable(description));
+    QVERIFY(description.endsWith(QLatin1String("could not extend file")));
 }
 
 void TestPgAddress::shards_data()

@@ -85,7 +85,8 @@ std::vector<Span> keywordSecretSpans(std::string_view text)
         from += std::string_view("password").size();
         while (from < end && (isConninfoSpace(text[from]) || text[from] == '='))
             ++from;
-        spans.push_back({from, end - from});
+        if (from < end)
+            spans.push_back({from, end - from});
         return spans;
     };
     size_t p = 0;

@@ -98,6 +98,8 @@ void TestPgAddress::passwordsAreRedacted_data()
         << "host=h password=****";
     QTest::newRow("keyword form libpq refuses (no closing quote)") << "host=h password='s3cret"
                                                                    << "host=h password=****";
+    QTest::newRow("keyword form libpq refuses (nothing after the keyword)") << "host=h password"
+                                                                            << "host=h password";
     QTest::newRow("keyword form libpq refuses (before the password)") << "hst h password=s3cret"
                                                                       << "hst h password=****";
 }

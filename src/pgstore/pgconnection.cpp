@@ -84,10 +84,11 @@ PgConnection::PgConnection(const ConnectionSettings& settings)
 {
     const QString shown = redactedAddress(settings.address);
     if (!isServerAddress(settings.address)) {
-        throw StoreError(StoreProblem::BadAddress,
-                         QStringLiteral("\"%1\" is not a PostgreSQL server address "
-                                        "(postgresql://[user@]host[:port]/database)")
-                             .arg(shown));
+        throw StoreError(
+            StoreProblem::BadAddress,
+            QStringLiteral("\"%1\" is not a PostgreSQL server address "
+                           "(postgresql://[user@]host[:port]/database, or host=... dbname=...)")
+                .arg(shown));
     }
     const QByteArray address = settings.address.toUtf8();
     char* parseError = nullptr;

@@ -7,7 +7,7 @@
 namespace tv {
 
 enum class StoreProblem {
-    BadAddress,     // not a PostgreSQL connection URI libpq accepts
+    BadAddress,     // not a PostgreSQL connection string (URI or keywords) libpq accepts
     Unreachable,    // no server answered at that address
     Authentication, // the server refused the user or password
     Refused,        // the server answered but would not serve (no such database, too busy, ...)

@@ -218,14 +218,15 @@ void WordTable::flushQuietly()
 void WordTable::endCount()
 {
     sendBatch();
-    bool storeFailed = false;
-    {
-        std::lock_guard lock(m_mutex);
-        storeFailed = m_storeFailure != nullptr;
-    }
-    call([storeFailed](Database& db) {
+    // Asked on the worker's thread, after every batch before it has been stored or refused.
+    call([this](Database& db) {
         if (!db.inTransaction())
             return;
+        bool storeFailed = false;
+        {
+            std::lock_guard lock(m_mutex);
+            storeFailed = m_storeFailure != nullptr;
+        }
         // A failed store has been reported; SQLite may already have rolled the transaction
         // back, and a commit would only add a second, puzzling report.
         if (!storeFailed) {

@@ -2,6 +2,7 @@
 
 #include "cli/cliarguments.h"
 #include "cli/terminaltext.h"
+#include "pgstore/serveraddress.h"
 
 #include <unistd.h>
 
@@ -28,13 +29,15 @@ void Console::write(const QByteArray& bytes)
 void Console::message(const QString& text)
 {
     clearStatus();
-    write((programName() + QStringLiteral(": ") + terminalLines(text) + u'\n').toUtf8());
+    write((programName() + QStringLiteral(": ") + terminalLines(withoutSecrets(text, m_secrets)) +
+           u'\n')
+              .toUtf8());
 }
 
 void Console::plain(const QString& text)
 {
     clearStatus();
-    write((terminalLines(text) + u'\n').toUtf8());
+    write((terminalLines(withoutSecrets(text, m_secrets)) + u'\n').toUtf8());
 }
 
 void Console::status(const QString& text)
@@ -42,7 +45,7 @@ void Console::status(const QString& text)
     if (!m_showStatus)
         return;
     // Back to the start of the line, the text, and the rest of the old line erased.
-    write("\r" + escapeControls(text).toUtf8() + "\x1b[K");
+    write("\r" + escapeControls(withoutSecrets(text, m_secrets)).toUtf8() + "\x1b[K");
     m_statusShown = true;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/errorreport.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 
 namespace tv {
@@ -26,12 +27,17 @@ public:
     // Whether this standard error is a terminal.
     static bool isTerminal(FILE* stream);
 
+    // Every later text shows these (the passwords of --database) as "****", whoever wrote it:
+    // a file name or a server's message may repeat them.
+    void hideSecrets(const QStringList& secrets) { m_secrets = secrets; }
+
 private:
     void write(const QByteArray& bytes);
 
     bool m_showStatus;
     FILE* m_stream;
     bool m_statusShown = false;
+    QStringList m_secrets;
 };
 
 // Shows each error report of the logic as one message: its description and where it arose.

@@ -13,6 +13,7 @@
 #include "fetch/localfilepages.h"
 #include "fetch/networkpagesource.h"
 #include "keep/runkeeper.h"
+#include "pgstore/serveraddress.h"
 #include "platform/database.h"
 #include "platform/failure.h"
 #include "platform/interruptwatch.h"
@@ -21,6 +22,7 @@
 #include "results/textoutput.h"
 #include "sites/sitelistmodel.h"
 
+#include <QDir>
 #include <QFile>
 #include <memory>
 #include <unistd.h>
@@ -75,6 +77,23 @@ CountSummary countWithMethod(const CliOptions& options, const CountRequest& requ
     count.restart();
     words.restart(false);
     return countWithTextMethod(request, pages, count);
+}
+
+// A table that failed part-way holds part of the words: rows from it would pass for a whole
+// count, so none are written, and the message says where room is missing.
+QString incompleteCountMessage(const QString& reason, const QString& namedDatabase)
+{
+    if (namedDatabase.isEmpty())
+        return QStringLiteral("The count's scratch database in the temporary folder \"%1\" "
+                              "failed part-way (%2): the count is incomplete, so no results are "
+                              "written. Make room there or set TMPDIR to a folder with room (or "
+                              "count in memory with --engine text), then count again.")
+            .arg(QDir::toNativeSeparators(QDir::tempPath()), reason);
+    return QStringLiteral("The word database \"%1\" failed part-way (%2): the count is "
+                          "incomplete, so no results are written. Make room on its disk or name "
+                          "another file with --database (or count in memory with --engine "
+                          "text), then count again.")
+        .arg(QDir::toNativeSeparators(namedDatabase), reason);
 }
 
 // While the count waits for a page, the status line says so.
@@ -175,6 +194,7 @@ QString nothingFoundMessage(const QList<SiteSource>& sources)
 int runCountCommand(const CliOptions& options, QIODevice& output, FILE* errors)
 {
     Console console(!options.quiet && Console::isTerminal(errors), errors);
+    console.hideSecrets(addressSecrets(options.databasePath));
     ConsoleReports reports(console);
 
     FetchOptions fetchOptions;
@@ -232,6 +252,10 @@ int runCountCommand(const CliOptions& options, QIODevice& output, FILE* errors)
     const CountSummary summary =
         countWithMethod(options, request, pages, count, *words, console, method);
     console.clearStatus();
+    if (!summary.tableFailure.isEmpty()) {
+        console.message(incompleteCountMessage(summary.tableFailure, options.databasePath));
+        return ExitNothingCounted;
+    }
     const bool interrupted = interrupt && interrupt->interrupted();
     QString caption;
     if (summary.total) {

@@ -38,6 +38,7 @@ int exitStatusOf(StoreProblem problem)
         return ExitNothingCounted;
     case StoreProblem::ConnectionLost:
     case StoreProblem::DiskFull:
+    case StoreProblem::OutOfResources:
     case StoreProblem::Server:
         break;
     }
@@ -186,6 +187,7 @@ int dropRun(const CliOptions& options, Console& console)
 int runServerCommand(const CliOptions& options, QIODevice& output, FILE* errors)
 {
     Console console(!options.quiet && Console::isTerminal(errors), errors);
+    console.hideSecrets(addressSecrets(options.databasePath));
     ConsoleReports reports(console);
     try {
         if (options.listRuns)

@@ -44,6 +44,10 @@ struct CountSummary {
     // Error reports the count made besides those about its pages (a word the table refused,
     // a body cut out of a page's text, ...).
     int otherReports = 0;
+    // The database method: why its table could not be written or read part-way through (a full
+    // disk), "" when it could. The rows then hold only part of the words; the error report
+    // told the technical reason as it happened.
+    QString tableFailure;
 };
 
 enum class CountMethod {

@@ -218,6 +218,7 @@ CountSummary countWithDatabaseMethod(const CountRequest& request, PageSource& pa
         total = countPerSite(run, observer, table, g);
     summary.total = total;
     summary.otherReports = run.otherReports();
+    summary.tableFailure = table.failure();
     return summary;
 }
 

@@ -16,7 +16,8 @@ class PageSource;
 // word, least frequent first; per site, the rows carry the site's display name (the text after
 // its last backslash). The summary's total is the sum of the rows' counts. Failures are
 // reported through the error report of "Sorting.SortingDB"; a database that cannot be opened,
-// or is in use by another run, is reported once and the summary says the count never started.
+// or is in use by another run, is reported once and the summary says the count never started;
+// a table that fails to take or give words later on is named in the summary's tableFailure.
 // Nothing is thrown.
 CountSummary countWithDatabaseMethod(const CountRequest& request, PageSource& pages,
                                      CountObserver& observer, const QString& databasePath);

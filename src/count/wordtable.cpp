@@ -106,6 +106,8 @@ void WordTable::call(Job job)
             failure = std::current_exception();
         }
         std::lock_guard lock(m_mutex);
+        if (failure)
+            noteFailure(failure);
         outcome->failure = failure;
         outcome->done = true;
     });
@@ -216,10 +218,38 @@ void WordTable::flushQuietly()
 void WordTable::endCount()
 {
     sendBatch();
-    call([](Database& db) {
-        if (db.inTransaction())
+    // Asked on the worker's thread, after every batch before it has been stored or refused.
+    call([this](Database& db) {
+        if (!db.inTransaction())
+            return;
+        bool storeFailed = false;
+        {
+            std::lock_guard lock(m_mutex);
+            storeFailed = m_storeFailure != nullptr;
+        }
+        // A failed store has been reported; SQLite may already have rolled the transaction
+        // back, and a commit would only add a second, puzzling report.
+        if (!storeFailed) {
             db.commit();
+            return;
+        }
+        try {
+            db.rollback();
+        } catch (const Failure&) {
+        }
     });
+}
+
+QString WordTable::failure() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_failure;
+}
+
+void WordTable::noteFailure(const std::exception_ptr& error)
+{
+    if (m_failure.isEmpty())
+        m_failure = describeException(error);
 }
 
 std::vector<WordCount> WordTable::query()
@@ -250,6 +280,13 @@ void WordTable::sendBatch()
         });
     auto batch = std::make_shared<Batch>(std::move(m_batch));
     post([this, batch](Database&) {
+        {
+            // After a failed store SQLite may have rolled the count's transaction back: later
+            // rows would each be stored on their own, as if the count had begun with them.
+            std::lock_guard lock(m_mutex);
+            if (m_storeFailure)
+                return;
+        }
         try {
             storeBatch(*batch);
             m_inserts->bound = std::move(*batch);
@@ -257,6 +294,7 @@ void WordTable::sendBatch()
             std::lock_guard lock(m_mutex);
             if (!m_storeFailure)
                 m_storeFailure = std::current_exception();
+            noteFailure(m_storeFailure);
         }
     });
     m_batch = {};

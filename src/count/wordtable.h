@@ -49,6 +49,11 @@ public:
     // counts in the database's order of the words. Throws Failure.
     std::vector<WordCount> query();
 
+    // The first failure of a store or a statement since the table was opened (a full disk,
+    // say), as its description; "" while there was none. After one, the table holds only part
+    // of the words handed over.
+    QString failure() const;
+
 private:
     using Job = std::function<void(Database&)>;
     // Words on their way to the table: one text holding them all and where each one ends, so
@@ -66,6 +71,8 @@ private:
     void throwStoreFailure();
     void work();
     void storeBatch(const Batch& batch);
+    // Keeps `error` as the table's failure unless one came first. Called under m_mutex.
+    void noteFailure(const std::exception_ptr& error);
 
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;
@@ -73,7 +80,7 @@ private:
     QString m_storedBuffer;
 
     // Shared with the worker thread, under m_mutex.
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake; // work arrived, or the end
     std::condition_variable m_idle; // a job finished
     std::deque<Job> m_jobs;
@@ -81,6 +88,7 @@ private:
     bool m_stop = false;
     std::exception_ptr m_storeFailure;
     bool m_storeFailureThrown = false;
+    QString m_failure;
 
     // The worker's own: prepared inserts of many rows and of one row.
     struct Inserts;

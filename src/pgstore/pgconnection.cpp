@@ -28,14 +28,6 @@ QString field(const PGresult* result, int code)
     return text ? QString::fromUtf8(text).simplified() : QString();
 }
 
-bool isConnectionState(const QString& sqlstate)
-{
-    // Class 08 is "connection exception"; 57P01-57P03 are a server shutting down, crashing or
-    // not yet accepting connections.
-    return sqlstate.startsWith(QLatin1String("08")) || sqlstate == u"57P01" ||
-           sqlstate == u"57P02" || sqlstate == u"57P03";
-}
-
 // Defaults that the address or a PG* variable can override: a worker should neither wait
 // minutes for a host that does not answer nor hang forever on a connection whose peer vanished.
 struct Defaults {
@@ -92,10 +84,11 @@ PgConnection::PgConnection(const ConnectionSettings& settings)
 {
     const QString shown = redactedAddress(settings.address);
     if (!isServerAddress(settings.address)) {
-        throw StoreError(StoreProblem::BadAddress,
-                         QStringLiteral("\"%1\" is not a PostgreSQL server address "
-                                        "(postgresql://[user@]host[:port]/database)")
-                             .arg(shown));
+        throw StoreError(
+            StoreProblem::BadAddress,
+            QStringLiteral("\"%1\" is not a PostgreSQL server address "
+                           "(postgresql://[user@]host[:port]/database, or host=... dbname=...)")
+                .arg(shown));
     }
     const QByteArray address = settings.address.toUtf8();
     char* parseError = nullptr;
@@ -185,14 +178,8 @@ StoreError PgConnection::failure(PGresult* result, const QString& context) const
         message += QStringLiteral(" (") + detail + u')';
     if (message.isEmpty())
         message = QStringLiteral("the server gave no reason");
-    message = withoutSecrets(message, m_secrets);
-    StoreProblem problem = StoreProblem::Server;
-    if (isBroken() || isConnectionState(sqlstate))
-        problem = StoreProblem::ConnectionLost;
-    else if (sqlstate == u"53100")
-        problem = StoreProblem::DiskFull;
-    else if (sqlstate == u"23503")
-        problem = StoreProblem::NoSuchRun; // a page of a run dropped meanwhile
+    const StoreProblem problem = problemOfServerError(sqlstate, isBroken());
+    message = withoutSecrets(describeServerError(problem, m_description, message), m_secrets);
     return StoreError(problem,
                       context.isEmpty() ? message : context + QStringLiteral(": ") + message);
 }

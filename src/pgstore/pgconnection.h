@@ -37,7 +37,7 @@ private:
 };
 
 struct ConnectionSettings {
-    QString address;         // postgresql://...
+    QString address;         // postgresql://... or libpq's keyword form
     QString applicationName; // shown by the server for this client unless the address names one
 };
 

@@ -81,6 +81,11 @@ auto PgWordStore::withRetry(const QString& what, F&& work, const bool* mayRetry,
         try {
             return work();
         } catch (const StoreError& error) {
+            // A server short of room stays so for a while: the worker stops, told what to do.
+            if ((error.problem() == StoreProblem::DiskFull ||
+                 error.problem() == StoreProblem::OutOfResources) &&
+                !advice.isEmpty())
+                throw StoreError(error.problem(), withSentence(error.description(), advice));
             if (error.problem() != StoreProblem::ConnectionLost)
                 throw;
             lost = error;
@@ -97,11 +102,12 @@ auto PgWordStore::withRetry(const QString& what, F&& work, const bool* mayRetry,
             if (retriesLeft-- <= 0) {
                 throw StoreError(
                     StoreProblem::ConnectionLost,
-                    QStringLiteral("Lost the connection to the database server (%1) while %2, "
-                                   "and it did not come back after %3 tries: %4")
+                    withSentence(
+                        QStringLiteral("Lost the connection to the database server (%1) while %2, "
+                                       "and it did not come back after %3 tries: %4")
                             .arg(serverDescription(), what,
-                                 QString::number(m_settings.retry.retries), lost->description()) +
-                        advice);
+                                 QString::number(m_settings.retry.retries), lost->description()),
+                        advice));
             }
             std::this_thread::sleep_for(wait);
             wait *= 2;
@@ -191,7 +197,7 @@ PgWordStore::Recorded PgWordStore::recordPage(const PageRecord& page)
             }
         },
         nullptr,
-        QStringLiteral(". The pages stored before stay: start the worker again to count the rest"));
+        QStringLiteral("The pages stored before stay: start the worker again to count the rest"));
 }
 
 void PgWordStore::beginPage(int row)

@@ -24,4 +24,14 @@ QString describeException(std::exception_ptr error)
     }
 }
 
+QString withSentence(const QString& text, const QString& next)
+{
+    const QString kept = text.trimmed();
+    if (kept.isEmpty())
+        return next;
+    const QChar last = kept.back();
+    const bool ended = last == u'.' || last == u'?' || last == u'!';
+    return kept + (ended ? QStringLiteral(" ") : QStringLiteral(". ")) + next;
+}
+
 } // namespace tv

@@ -21,4 +21,8 @@ private:
 // exception's text, or "Unknown failure".
 QString describeException(std::exception_ptr error);
 
+// `text` followed by the sentence `next`: ". " goes between them unless `text` (another
+// program's words, often) already ends a sentence with '.', '?' or '!'.
+QString withSentence(const QString& text, const QString& next);
+
 } // namespace tv

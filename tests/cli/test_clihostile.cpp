@@ -3,6 +3,7 @@
 // from a server in this process on 127.0.0.1, and every run is bounded in time.
 #include "cli/countcommand.h"
 #include "clirunner.h"
+#include "count/blankdatabase.h"
 #include "support/httpserver.h"
 #include "support/testenv.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -281,6 +283,53 @@ private slots:
         QVERIFY2(r.out.contains(good.toUtf8() + "\tfine\t1\n"), r.out.constData());
     }
 
+    // A password in --database, in any form psql takes (or in a file name), reaches no
+    // message; a keyword connection string goes to the server, not into a file of that name.
+    void databasePasswordNotShown_data()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString port = QString::number(closed.serverPort());
+        closed.close();
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown"); // a piece of the message
+        const QString server =
+            QStringLiteral("Cannot reach the database server (127.0.0.1:%1, database words, "
+                           "user tv)")
+                .arg(port);
+        QTest::newRow("keyword form")
+            << "host=127.0.0.1 port=" + port + " user=tv password=s3cretPW dbname=words"
+            << int(ExitNothingCounted) << server;
+        QTest::newRow("keyword form, quoted")
+            << "host=127.0.0.1 port=" + port + " user=tv password='s3cretPW x' dbname=words"
+            << int(ExitNothingCounted) << server;
+        QTest::newRow("URI") << "postgresql://tv:s3cretPW@127.0.0.1:" + port + "/words"
+                             << int(ExitNothingCounted) << server;
+        QTest::newRow("keyword form libpq refuses")
+            << "host=127.0.0.1 password=my s3cretPW dbname=words" << int(ExitUsage)
+            << QStringLiteral("host=127.0.0.1 password=****\" cannot be read");
+        QTest::newRow("file name holding an address")
+            << "/nonexistent/postgresql://tv:s3cretPW@h/words" << int(ExitAllRead)
+            << QStringLiteral("\"/nonexistent/postgresql://tv:****@h/words\" does not exist");
+    }
+    void databasePasswordNotShown()
+    {
+        QFETCH(QString, database);
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        CliRun run;
+        run.arguments = QStringList{QStringLiteral("--database"), database, site("/ok")};
+        if (status != int(ExitAllRead))
+            run.arguments << QStringLiteral("--run") << QStringLiteral("r");
+        run.environment.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("5"));
+        const CliOutcome r = runCli(run);
+        QVERIFY(r.finished);
+        QVERIFY2(r.exitCode == status, r.err.constData());
+        QVERIFY2(!r.err.contains("s3cretPW"), r.err.constData());
+        QVERIFY2(r.err.contains(shown.toUtf8()), r.err.constData());
+    }
+
     // Standard output hits a limit part-way through a write: the system's reason is told, not
     // "Unknown error".
     void shortWriteTellsTheReason_data()
@@ -407,6 +456,67 @@ private slots:
         QCOMPARE(m_server.requestCount(QStringLiteral("/ok")), before);
         // A million rows of about 30 characters, not the gigabytes of an endless read.
         QVERIFY2(run.peakKiB < 1024 * 1024, qPrintable(QString::number(run.peakKiB)));
+    }
+
+    // The word database cannot grow (a full temporary folder, here a file size limit) part-way
+    // through the count: no rows that would pass for a whole count, and the message names the
+    // folder and what to do.
+    void databaseWriteFailureFailsTheCount_data()
+    {
+        QTest::addColumn<bool>("limited");
+        QTest::addColumn<bool>("perSite");
+        QTest::addColumn<bool>("namedFile");
+        QTest::newRow("scratch database, room enough") << false << false << false;
+        QTest::newRow("scratch database, full") << true << false << false;
+        QTest::newRow("scratch database, per site, full") << true << true << false;
+        QTest::newRow("named database, full") << true << false << true;
+    }
+    void databaseWriteFailureFailsTheCount()
+    {
+        QFETCH(bool, limited);
+        QFETCH(bool, perSite);
+        QFETCH(bool, namedFile);
+        constexpr int kWords = 50000;
+        QByteArray page = "<p>";
+        for (int i = 0; i < kWords; ++i)
+            page += "distinct" + QByteArray::number(i) + ' ';
+        m_server.serve(QStringLiteral("/distinct"), HttpFixture::html(page + "</p>"));
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        CliRun run;
+        run.arguments = QStringList{QStringLiteral("--format=tsv"), site("/ok"), site("/distinct")};
+        if (perSite)
+            run.arguments.prepend(QStringLiteral("--per-site"));
+        const QString named = temp.filePath(QStringLiteral("words.db"));
+        if (namedFile) {
+            createWordDatabase(named);
+            run.arguments << QStringLiteral("--database") << named;
+        }
+        run.environment.insert(QStringLiteral("TMPDIR"), temp.path());
+        // Far below what the page's rows take, far above the empty database.
+        if (limited) {
+            run.inChild = [] {
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{200 * 1024, 200 * 1024};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            };
+        }
+        const CliOutcome r = runCli(run);
+        QVERIFY(r.finished);
+        if (!limited) {
+            QVERIFY2(r.exitCode == int(ExitAllRead), r.err.constData());
+            QCOMPARE(r.out.count('\n'), 1 + 2 + kWords);
+            return;
+        }
+        QVERIFY2(r.exitCode == int(ExitNothingCounted), r.err.constData());
+        QCOMPARE(r.out, QByteArray());
+        QVERIFY2(!r.err.contains("Word Count"), r.err.constData());
+        const QByteArray where = namedFile ? "\"" + named.toUtf8() + "\" failed part-way"
+                                           : "temporary folder \"" + temp.path().toUtf8() + '"';
+        QVERIFY2(r.err.contains(where), r.err.constData());
+        QVERIFY2(r.err.contains("the count is incomplete, so no results are written"),
+                 r.err.constData());
+        QVERIFY2(r.err.contains(namedFile ? "--database" : "TMPDIR"), r.err.constData());
     }
 
     // One endless line from a pipe: read in the memory of one line, told of at once, and

@@ -29,6 +29,9 @@ private Q_SLOTS:
     void runsAreNamedListedAndDropped();
     void runNamesOnATerminal();
     void unreachableServer();
+    void keywordFormCountsIntoTheServer();
+    void serverShortOfRoom_data();
+    void serverShortOfRoom();
     void serverOptionsNeedAServer_data();
     void serverOptionsNeedAServer();
 
@@ -262,6 +265,66 @@ void TestCliServer::unreachableServer()
     QVERIFY(r.out.isEmpty());
     QVERIFY2(r.err.startsWith("tallyvane-count: "), r.err.constData());
     QVERIFY2(!r.err.contains("s3cr3tpw"), r.err.constData());
+}
+
+// libpq's keyword form, as psql takes it, with the password quoted: the words reach the server
+// and the report is the one-machine count; the password never shows.
+void TestCliServer::keywordFormCountsIntoTheServer()
+{
+    QString password = m_pg->password();
+    password.replace(u'\\', QLatin1String("\\\\")).replace(u'\'', QLatin1String("\\'"));
+    const QString keywords =
+        QStringLiteral("host=127.0.0.1 port=%1 user=tallyvane dbname=%2 password='%3'")
+            .arg(QString::number(m_pg->port()), m_database, password);
+    const CliOutcome r = runCli({QStringLiteral("--database"), keywords, QStringLiteral("--run"),
+                                 QStringLiteral("corpus"), QStringLiteral("--list"), listFile()});
+    QVERIFY(r.finished);
+    checkNoPassword(r);
+    QVERIFY2(r.exitCode == int(ExitSomeFailed), r.err.constData()); // the 404 page
+    QVERIFY2(r.err.contains("pages of this share into run \"corpus\""), r.err.constData());
+    QCOMPARE(report(false), oneMachine(false));
+}
+
+// The server has no room for a page's words: the worker stops with exit status 1, saying so,
+// naming the server and what to do; the pages stored before stay.
+void TestCliServer::serverShortOfRoom_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("disk full") << "disk_full"
+                               << "The database server's disk is full (127.0.0.1:%1, database %2, "
+                                  "user tallyvane): could not extend file: No space left on device";
+    QTest::newRow("out of memory")
+        << "out_of_memory"
+        << "The database server ran out of resources (127.0.0.1:%1, database %2, user tallyvane)";
+}
+
+void TestCliServer::serverShortOfRoom()
+{
+    QFETCH(QString, condition);
+    QFETCH(QString, shown);
+    // The tables, then the server's own failure for the words of the third page.
+    QCOMPARE(runCli(server({QStringLiteral("--runs")})).exitCode, int(ExitAllRead));
+    m_pg->exec(m_database,
+               QStringLiteral("CREATE FUNCTION fill() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                              "BEGIN IF NEW.word = 'caf\u00e9' THEN RAISE EXCEPTION 'could not "
+                              "extend file: No space left on device' USING ERRCODE = '%1'; "
+                              "END IF; RETURN NEW; END $$")
+                   .arg(condition));
+    m_pg->exec(m_database, QStringLiteral("CREATE TRIGGER fill BEFORE INSERT ON tallyvane_words "
+                                          "FOR EACH ROW EXECUTE FUNCTION fill()"));
+    const CliOutcome r =
+        runCli(server({QStringLiteral("--run"), QStringLiteral("full"),
+                       QStringLiteral("--parallel=0"), QStringLiteral("--list"), listFile()}));
+    QVERIFY(r.finished);
+    checkNoPassword(r);
+    QVERIFY2(r.exitCode == int(ExitSomeFailed), r.err.constData());
+    QVERIFY2(r.err.contains(shown.arg(m_pg->port()).arg(m_database).toUtf8()), r.err.constData());
+    QVERIFY2(r.err.contains("The pages stored before stay: start the worker again to count the "
+                            "rest\n"),
+             r.err.constData());
+    QCOMPARE(m_pg->value(m_database, QStringLiteral("SELECT count(*) FROM tallyvane_pages")),
+             QStringLiteral("2"));
 }
 
 void TestCliServer::serverOptionsNeedAServer_data()

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void unusableDatabaseIsReportedOnce();
     void databaseInUseIsLeftAlone();
     void tableThatCannotBeEmptiedStopsTheRun();
+    void tableThatFailsPartWayIsNamed();
 
 private:
     CountSummary run(Engine engine, FakeCountingWindow& view, FakePageSource& pages,
@@ -803,6 +804,29 @@ void TestEngines::tableThatCannotBeEmptiedStopsTheRun()
     QVERIFY2(sink.descriptions()[0].contains("rows are kept"), qPrintable(sink.reports[0]));
     QVERIFY(view.rows.isEmpty());
     QVERIFY(pages.calls.isEmpty());
+}
+
+void TestEngines::tableThatFailsPartWayIsNamed()
+{
+    // A store that fails part-way (a full disk): nothing after it is stored, the count's rows
+    // are not committed, and the summary says why the table is incomplete, reported once.
+    const QString path = makeWordDatabase(
+        m_dir.path() + QStringLiteral("/full%1").arg(m_serial), QStringLiteral("dbData.mdb"),
+        {QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON tbWords WHEN NEW.Word = 'overflow' "
+                        "BEGIN SELECT RAISE(FAIL, 'database or disk is full'); END")});
+    FakeCountingWindow view;
+    view.sites = {"site1"};
+    FakePageSource pages;
+    pages.texts["site1"] = QStringLiteral("a ").repeated(10000) + QStringLiteral("overflow ") +
+                           QStringLiteral("b ").repeated(10000);
+    RecordingSink sink;
+    const CountSummary summary = run(Engine::Database, view, pages, path);
+    QVERIFY(summary.started);
+    QVERIFY2(summary.tableFailure.contains("database or disk is full"),
+             qPrintable(summary.tableFailure));
+    QCOMPARE(sink.reports.size(), 1);
+    QVERIFY(!sink.lines().contains(124)); // no commit of a failed count
+    QCOMPARE(storedWords(path), QStringList());
 }
 
 TV_TEST_MAIN(TestEngines, QCoreApplication)

@@ -3,9 +3,11 @@
 #include "pgstore/copytext.h"
 #include "pgstore/serveraddress.h"
 #include "pgstore/shard.h"
+#include "pgstore/storeerror.h"
 #include "support/testenv.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <cstring>
 
 using namespace tv;
@@ -18,7 +20,12 @@ private Q_SLOTS:
     void passwordsAreRedacted_data();
     void passwordsAreRedacted();
     void secretsAreWrittenAndDecoded();
+    void keywordSecretsAsLibpqReadsThem_data();
+    void keywordSecretsAsLibpqReadsThem();
+    void keywordPasswordsOfAnyShapeAreHidden();
     void argumentsLoseTheirPasswords();
+    void serverErrorsByState_data();
+    void serverErrorsByState();
     void shards_data();
     void shards();
     void shardsCoverTheListOnce();
@@ -36,6 +43,10 @@ void TestPgAddress::serverAddressesAreTold_data()
     QTest::newRow("file") << "dbData.mdb" << false;
     QTest::newRow("file in a folder named like one") << "./postgresql://x" << false;
     QTest::newRow("scheme in capitals (libpq refuses it)") << "POSTGRESQL://host/db" << false;
+    QTest::newRow("keyword form") << "host=h user=u password=p dbname=d" << true;
+    QTest::newRow("keyword form, blanks around =") << "host = h" << true;
+    // As psql reads its database argument: any '=' makes a connection string.
+    QTest::newRow("file name with =") << "counts=1.db" << true;
 }
 
 void TestPgAddress::serverAddressesAreTold()
@@ -66,6 +77,31 @@ void TestPgAddress::passwordsAreRedacted_data()
                                             << "postgresql://h/db?application_name=a@b";
     QTest::newRow("several hosts") << "postgresql://u:pw@h1:1,h2:2/db"
                                    << "postgresql://u:****@h1:1,h2:2/db";
+    QTest::newRow("client key password parameter") << "postgresql://h/db?sslpassword=k3y"
+                                                   << "postgresql://h/db?sslpassword=****";
+    QTest::newRow("keyword form") << "host=h user=tv password=s3cretPW dbname=words"
+                                  << "host=h user=tv password=**** dbname=words";
+    QTest::newRow("keyword form, quoted") << "password='my s3cret' host=h"
+                                          << "password='****' host=h";
+    QTest::newRow("keyword form, escaped blank") << "host=h password=my\\ s3cret dbname=d"
+                                                 << "host=h password=**** dbname=d";
+    QTest::newRow("keyword form, quote inside quotes") << "password='it\\'s' host=h"
+                                                       << "password='****' host=h";
+    QTest::newRow("keyword form, blanks around =") << "host=h password = s3cret dbname=d"
+                                                   << "host=h password = **** dbname=d";
+    QTest::newRow("keyword form, client key password") << "host=h sslpassword=k3y"
+                                                       << "host=h sslpassword=****";
+    QTest::newRow("keyword form, a URI as dbname") << "dbname=postgresql://u:pw@h/db port=1"
+                                                   << "dbname=postgresql://u:****@h/db port=1";
+    QTest::newRow("keyword form libpq refuses (blank in the value)")
+        << "host=h password=my s3cret dbname=d"
+        << "host=h password=****";
+    QTest::newRow("keyword form libpq refuses (no closing quote)") << "host=h password='s3cret"
+                                                                   << "host=h password=****";
+    QTest::newRow("keyword form libpq refuses (nothing after the keyword)") << "host=h password"
+                                                                            << "host=h password";
+    QTest::newRow("keyword form libpq refuses (before the password)") << "hst h password=s3cret"
+                                                                      << "hst h password=****";
 }
 
 void TestPgAddress::passwordsAreRedacted()
@@ -85,6 +121,71 @@ void TestPgAddress::secretsAreWrittenAndDecoded()
     QVERIFY(addressSecrets(QStringLiteral("postgresql://u@h/db")).isEmpty());
 }
 
+void TestPgAddress::keywordSecretsAsLibpqReadsThem_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("secret"); // the password libpq sends
+    QTest::newRow("plain") << "host=h password=s3cret"
+                           << "s3cret";
+    QTest::newRow("quoted blank") << "password='my s3cret' host=h"
+                                  << "my s3cret";
+    QTest::newRow("escaped quote") << "password='it\\'s' host=h"
+                                   << "it's";
+    QTest::newRow("escaped blank") << "password=my\\ s3cret"
+                                   << "my s3cret";
+    QTest::newRow("escaped backslash") << "password=a\\\\b"
+                                       << "a\\b";
+}
+
+void TestPgAddress::keywordSecretsAsLibpqReadsThem()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, secret);
+    const QStringList secrets = addressSecrets(address);
+    QVERIFY2(secrets.contains(secret), qPrintable(secrets.join(u'|')));
+    // A server's message quotes the password as it was sent.
+    QCOMPARE(withoutSecrets(QStringLiteral("refused \"%1\"").arg(secret), secrets),
+             QStringLiteral("refused \"****\""));
+}
+
+// Passwords of every shape in keyword strings, written as libpq reads them: the shown text
+// and the process list hide exactly the written value.
+void TestPgAddress::keywordPasswordsOfAnyShapeAreHidden()
+{
+    const QString alphabet = QStringLiteral("ab1 '\\=\t?@&");
+    QRandomGenerator random(2026);
+    for (int round = 0; round < 2000; ++round) {
+        QString password;
+        const int length = 1 + int(random.bounded(12));
+        for (int i = 0; i < length; ++i)
+            password += alphabet[int(random.bounded(alphabet.size()))];
+        const bool quote = random.bounded(2) == 0;
+        QString written;
+        for (const QChar c : password) {
+            if (c == u'\\' || (quote && c == u'\'') ||
+                (!quote && (c == u' ' || c == u'\t' || c == u'\'')))
+                written += u'\\';
+            written += c;
+        }
+        const QString value = quote ? u'\'' + written + u'\'' : written;
+        const QString before = random.bounded(2) ? QStringLiteral("host=h ") : QString();
+        const QString after = random.bounded(2) ? QStringLiteral(" dbname=d") : QString();
+        const QString key =
+            random.bounded(4) ? QStringLiteral("password=") : QStringLiteral("password = ");
+        const QString address = before + key + value + after;
+        const QString hidden = quote ? QStringLiteral("'****'") : QStringLiteral("****");
+        QCOMPARE(redactedAddress(address), before + key + hidden + after);
+        QVERIFY2(addressSecrets(address).contains(password), qPrintable(address));
+
+        QByteArray argument = address.toUtf8();
+        char* argv[] = {argument.data(), nullptr};
+        hidePasswordsInArguments(1, argv);
+        const QString stars(written.toUtf8().size(), u'*');
+        QCOMPARE(QString::fromUtf8(argv[0]),
+                 before + key + (quote ? u'\'' + stars + u'\'' : stars) + after);
+    }
+}
+
 void TestPgAddress::argumentsLoseTheirPasswords()
 {
     QByteArray args[] = {"tallyvane-count",
@@ -92,7 +193,9 @@ void TestPgAddress::argumentsLoseTheirPasswords()
                          "postgresql://u:s3cret@h/db",
                          "--database=postgres://u:pw2@h/db?password=pw3",
                          "u:notapassword@x",
-                         "--run"};
+                         "--run",
+                         "host=h password=s3c dbname=d",
+                         "--database=host=h password='a b'"};
     char* argv[std::size(args) + 1];
     for (size_t i = 0; i < std::size(args); ++i)
         argv[i] = args[i].data();
@@ -103,6 +206,49 @@ void TestPgAddress::argumentsLoseTheirPasswords()
     QCOMPARE(QByteArray(argv[3]), QByteArray("--database=postgres://u:***@h/db?password=***"));
     QCOMPARE(QByteArray(argv[4]), QByteArray("u:notapassword@x"));
     QCOMPARE(QByteArray(argv[5]), QByteArray("--run"));
+    QCOMPARE(QByteArray(argv[6]), QByteArray("host=h password=*** dbname=d"));
+    QCOMPARE(QByteArray(argv[7]), QByteArray("--database=host=h password='***'"));
+}
+
+void TestPgAddress::serverErrorsByState_data()
+{
+    QTest::addColumn<QString>("sqlstate");
+    QTest::addColumn<bool>("broken");
+    QTest::addColumn<StoreProblem>("problem");
+    QTest::addColumn<QString>("shown"); // the start of the description
+    const QString text = QStringLiteral("could not extend file");
+    QTest::newRow("disk full") << "53100" << false << StoreProblem::DiskFull
+                               << "The database server's disk is full (h:5432, database d, "
+                                  "user u): could not extend file";
+    QTest::newRow("insufficient resources")
+        << "53000" << false << StoreProblem::OutOfResources
+        << "The database server ran out of resources (h:5432, database d, user u): could not";
+    QTest::newRow("out of memory") << "53200" << false << StoreProblem::OutOfResources
+                                   << "The database server ran out of resources (h:5432,";
+    QTest::newRow("configuration limit") << "53400" << false << StoreProblem::OutOfResources
+                                         << "The database server ran out of resources (";
+    QTest::newRow("disk full, connection broken")
+        << "53100" << true << StoreProblem::ConnectionLost << text;
+    QTest::newRow("connection failure") << "08006" << false << StoreProblem::ConnectionLost << text;
+    QTest::newRow("administrator shutdown")
+        << "57P01" << false << StoreProblem::ConnectionLost << text;
+    QTest::newRow("query cancelled") << "57014" << false << StoreProblem::Server << text;
+    QTest::newRow("run dropped") << "23503" << false << StoreProblem::NoSuchRun << text;
+    QTest::newRow("no state") << "" << false << StoreProblem::Server << text;
+}
+
+void TestPgAddress::serverErrorsByState()
+{
+    QFETCH(QString, sqlstate);
+    QFETCH(bool, broken);
+    QFETCH(StoreProblem, problem);
+    QFETCH(QString, shown);
+    QCOMPARE(problemOfServerError(sqlstate, broken), problem);
+    const QString description =
+        describeServerError(problem, QStringLiteral("h:5432, database d, user u"),
+                            QStringLiteral("could not extend file"));
+    QVERIFY2(description.startsWith(shown), qPrintable(description));
+    QVERIFY(description.endsWith(QLatin1String("could not extend file")));
 }
 
 void TestPgAddress::shards_data()

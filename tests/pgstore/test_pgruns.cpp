@@ -271,6 +271,13 @@ void TestPgRuns::fullDiskIsReported()
     QCOMPARE(problem, StoreProblem::DiskFull);
     QVERIFY2(description.contains(QLatin1String("No space left on device")),
              qPrintable(description));
+    // Said plainly, with the server it is about and what to do.
+    QVERIFY2(description.startsWith(QStringLiteral("The database server's disk is full (") +
+                                    s->serverDescription() + QStringLiteral("): ")),
+             qPrintable(description));
+    QVERIFY2(description.endsWith(QLatin1String(
+                 "device. The pages stored before stay: start the worker again to count the rest")),
+             qPrintable(description));
     QCOMPARE(s->rowsToCount(), (std::vector<int>{2, 3}));
     QCOMPARE(test::reportLines(*s, QStringLiteral("full"), ReportKind::Combined),
              QStringList{"0||fine|1"});

@@ -218,6 +218,8 @@ void TestPgWorkers::serverStoppedMidRun()
              qPrintable(error));
     QVERIFY2(error.contains(QLatin1String("The pages stored before stay: start the worker again")),
              qPrintable(error));
+    // libpq's text ends with a question; no full stop is added after it.
+    QVERIFY2(!error.contains(QLatin1String("?.")), qPrintable(error));
     for (const QString& secret : secrets())
         QVERIFY(!error.contains(secret));
 

@@ -84,6 +84,31 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Failure, tv::textToBool(QString()));
     }
 
+    // Another program's sentence is followed by ours without a full stop after its own.
+    void sentencesJoin_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("joined");
+        QTest::newRow("no end mark") << "could not extend file"
+                                     << "could not extend file. Next";
+        QTest::newRow("question") << "accepting TCP/IP connections?"
+                                  << "accepting TCP/IP connections? Next";
+        QTest::newRow("full stop") << "Check free disk space."
+                                   << "Check free disk space. Next";
+        QTest::newRow("exclamation") << "gone!"
+                                     << "gone! Next";
+        QTest::newRow("end mark, then blanks") << "connections?\n "
+                                               << "connections? Next";
+        QTest::newRow("nothing before") << ""
+                                        << "Next";
+    }
+    void sentencesJoin()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, joined);
+        QCOMPARE(withSentence(text, QStringLiteral("Next")), joined);
+    }
+
     void specialFolderHasNoPaddingAndFileExistsIsSafe()
     {
         const QString folder = sharedDataFolder();

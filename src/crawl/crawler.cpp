@@ -607,7 +607,7 @@ bool Crawler::followSome()
             emit progress(progressNow());
             return false;
         }
-        const QString& link = m_links[m_nextLink++];
+        const QString& link = m_links.at(m_nextLink++);
         if (m_known.contains(link))
             continue;
         const QUrl url(link);

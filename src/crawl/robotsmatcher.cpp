@@ -155,8 +155,10 @@ bool RobotsMatcher::matches(const Wildcard& w, QByteArrayView path, qint64& step
     if (!w.anchored)
         return true;
     const QByteArray& last = w.segments.back();
+    if (path.size() - pos < last.size())
+        return false;
     steps += last.size();
-    return path.size() - pos >= last.size() && path.endsWith(last);
+    return path.endsWith(last);
 }
 
 RobotsMatcher::Answer RobotsMatcher::check(QByteArrayView path) const

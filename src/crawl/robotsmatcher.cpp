@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cstring>
 
 namespace tv {
 
@@ -53,6 +54,16 @@ qsizetype find(QByteArrayView hay, qsizetype from, const QByteArray& needle,
     qsizetype i = from;
     while (hay.size() - i >= needle.size() - j) {
         ++steps;
+        if (j == 0) {
+            // Straight to the next place the needle could start; the bytes passed count as
+            // steps, as the loop would have taken them.
+            const void* at = std::memchr(hay.data() + i, needle[0], size_t(hay.size() - i));
+            if (!at)
+                return -1;
+            const qsizetype next = static_cast<const char*>(at) - hay.data();
+            steps += next - i;
+            i = next;
+        }
         if (hay[i] == needle[j]) {
             ++i;
             if (++j == needle.size())

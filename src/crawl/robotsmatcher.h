@@ -21,7 +21,7 @@ class RobotsMatcher {
 public:
     // Patterns with "*" kept at most: each may cost a pass over the path, so their number bounds
     // the work per address. Those past it are ignored (ignoredPatterns() says how many).
-    static constexpr int kMaxWildcardPatterns = 200;
+    static constexpr int kMaxWildcardPatterns = 100;
 
     RobotsMatcher() = default;
     explicit RobotsMatcher(const QList<RobotsPattern>& patterns);

@@ -160,6 +160,10 @@ void AddPagesDialog::start()
                                   .arg(p.pagesFound)
                                   .arg(p.queued + p.inFlight));
         });
+        connect(m_crawler.get(), &Crawler::earlyNotice, this, [this](const QString& text) {
+            m_notices->appendPlainText(text);
+            m_notices->show();
+        });
         connect(m_crawler.get(), &Crawler::finished, this, &AddPagesDialog::finish,
                 Qt::QueuedConnection);
         m_crawler->start(address);

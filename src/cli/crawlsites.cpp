@@ -78,11 +78,17 @@ int crawlSite(const QString& address, const CrawlSettings& settings, ResourceFet
                            .arg(p.pagesFound)
                            .arg(p.queued + p.inFlight));
     });
+    QStringList told;
+    // What robots.txt asks that the crawl does not do as asked is said when it is read.
+    QObject::connect(&crawler, &Crawler::earlyNotice, [&](const QString& text) {
+        console.clearStatus();
+        console.message(text);
+        told << text;
+    });
     runToEnd(crawler, address);
     console.clearStatus();
 
     int failures = 0;
-    QStringList told;
     for (const CrawlSkip& skip : crawler.skipped()) {
         if (!skip.failed)
             continue;

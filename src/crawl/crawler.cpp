@@ -40,6 +40,10 @@ constexpr int kMaxRedirects = 20;
 // Pages answered and waiting for their parse or for an earlier page, beyond those being
 // requested: enough that a slow parse or a slow page does not hold the connections idle.
 constexpr int kMaxWaiting = 16;
+// A page's links are followed this many at a time at most, or for this long, before the event
+// loop gets a turn (a stop, the time limit, a repaint).
+constexpr int kLinksPerTurn = 256;
+constexpr qint64 kFollowSliceMs = 50;
 
 QString sizeText(qint64 bytes)
 {
@@ -72,10 +76,12 @@ Crawler::Crawler(ResourceFetcher& fetcher, CrawlOptions options, QObject* parent
     m_pauseTimer.setSingleShot(true);
     connect(&m_pauseTimer, &QTimer::timeout, this, &Crawler::pump);
     m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, [this] {
-        notice(Notice::Time, QStringLiteral("The crawl stopped at its time limit of %1.")
-                                 .arg(duration(m_options.maxTime)));
-        finish();
+    connect(&m_deadline, &QTimer::timeout, this, &Crawler::timeUp);
+    m_followTimer.setSingleShot(true);
+    connect(&m_followTimer, &QTimer::timeout, this, [this] {
+        // The pages that waited for these links go on.
+        if (followSome())
+            processReady();
     });
 }
 
@@ -110,6 +116,7 @@ void Crawler::start(const QString& address)
         return;
     }
     m_deadline.start(m_options.maxTime);
+    m_clock.start();
     m_site = siteOf(url);
     m_known.insert(normal, Known::Queued);
     m_queue.push_back({normal, 0});
@@ -196,7 +203,7 @@ void Crawler::pump()
         }
         startSlot(std::move(entry));
     }
-    if (m_running && m_inFlight.empty() && m_robotsPending.isEmpty())
+    if (m_running && m_inFlight.empty() && m_robotsPending.isEmpty() && !m_following)
         finish();
 }
 
@@ -230,11 +237,36 @@ void Crawler::onRobots(const FetchedResource& resource, const QString& site)
                               "crawled (%2).")
                    .arg(site, resource.error));
     }
-    if (rules.crawlDelay() && *rules.crawlDelay() > 0)
-        notice(Notice::Delay, QStringLiteral("The robots.txt of %1 asks for %2 seconds between "
-                                             "requests; the crawl keeps to it.")
-                                  .arg(site)
-                                  .arg(*rules.crawlDelay()));
+    if (const std::optional<double> asked = rules.askedCrawlDelay(); asked && *asked > 0) {
+        if (*asked > kMaxCrawlDelay)
+            notice(Notice::Delay,
+                   QStringLiteral("The robots.txt of %1 asks for %2 seconds between requests; "
+                                  "the crawl waits %3 seconds, its longest pause.")
+                       .arg(site)
+                       .arg(*asked)
+                       .arg(kMaxCrawlDelay),
+                   true);
+        else
+            notice(Notice::Delay, QStringLiteral("The robots.txt of %1 asks for %2 seconds "
+                                                 "between requests; the crawl keeps to it.")
+                                      .arg(site)
+                                      .arg(*asked));
+    } else if (!rules.ignoredCrawlDelay().isEmpty()) {
+        notice(Notice::Delay,
+               QStringLiteral("The robots.txt of %1 gives a Crawl-delay that is no number of "
+                              "seconds (%2); it was ignored.")
+                   .arg(site, QString::fromUtf8(rules.ignoredCrawlDelay().left(40))),
+               true);
+    }
+    if (rules.ignoredPatterns() > 0)
+        notice(Notice::RobotsCut,
+               QStringLiteral("The robots.txt of %1 has more than %2 patterns with \"*\"; the "
+                              "%3 after them were ignored, so the crawl may read pages they ask "
+                              "crawlers not to read.")
+                   .arg(site)
+                   .arg(RobotsMatcher::kMaxWildcardPatterns)
+                   .arg(rules.ignoredPatterns()),
+               true);
     m_robots.insert(site, rules);
     processReady();
 }
@@ -423,7 +455,8 @@ void Crawler::processReady()
 {
     // Pages are taken in the order they were asked for, so that the order they are found in
     // does not depend on which answer came first.
-    while (m_running && !m_inFlight.empty()) {
+    // While a page's links are being followed, the pages after it wait.
+    while (m_running && !m_following && !m_inFlight.empty()) {
         const std::shared_ptr<Slot> slot = m_inFlight.front();
         // The slot whose answer this one takes may itself take a later one's.
         Slot* answer = slot.get();
@@ -546,9 +579,35 @@ void Crawler::follow(const Slot& slot)
         notice(Notice::LinksCut, QStringLiteral("Some pages hold more links than a crawl follows "
                                                 "from one page; only their first links were "
                                                 "followed."));
+    if (slot.links.addresses.isEmpty())
+        return;
+    m_links = slot.links.addresses;
+    m_nextLink = 0;
+    m_linkDepth = slot.entry.depth + 1;
+    m_following = true;
+    followSome();
+}
+
+bool Crawler::followSome()
+{
+    if (!m_running || !m_following)
+        return false;
     const RobotsRules& rules = m_robots[m_site];
-    const int depth = slot.entry.depth + 1;
-    for (const QString& link : slot.links.addresses) {
+    const int depth = m_linkDepth;
+    QElapsedTimer slice;
+    slice.start();
+    for (int taken = 0; m_nextLink < m_links.size(); ++taken) {
+        // The time limit's timer fires only between turns of the event loop.
+        if (m_clock.hasExpired(m_options.maxTime.count())) {
+            timeUp();
+            return false;
+        }
+        if (taken == kLinksPerTurn || slice.hasExpired(kFollowSliceMs)) {
+            m_followTimer.start(0);
+            emit progress(progressNow());
+            return false;
+        }
+        const QString& link = m_links.at(m_nextLink++);
         if (m_known.contains(link))
             continue;
         const QUrl url(link);
@@ -559,7 +618,7 @@ void Crawler::follow(const Slot& slot)
                    QStringLiteral("The site has more than %1 addresses; the rest were not "
                                   "followed.")
                        .arg(m_options.maxKnownAddresses));
-            return;
+            break;
         }
         if (!rules.allows(url)) {
             m_known.insert(link, Known::Done);
@@ -574,6 +633,9 @@ void Crawler::follow(const Slot& slot)
         m_known.insert(link, Known::Queued);
         m_queue.push_back({link, depth});
     }
+    m_links.clear();
+    m_following = false;
+    return true;
 }
 
 void Crawler::skip(const QString& address, const QString& reason, bool failed)
@@ -581,12 +643,21 @@ void Crawler::skip(const QString& address, const QString& reason, bool failed)
     m_skipped.append({address, reason, failed});
 }
 
-void Crawler::notice(Notice kind, const QString& text)
+void Crawler::notice(Notice kind, const QString& text, bool early)
 {
     if (m_noticed.contains(kind))
         return;
     m_noticed.append(kind);
     m_notices.append(text);
+    if (early)
+        emit earlyNotice(text);
+}
+
+void Crawler::timeUp()
+{
+    notice(Notice::Time, QStringLiteral("The crawl stopped at its time limit of %1.")
+                             .arg(duration(m_options.maxTime)));
+    finish();
 }
 
 void Crawler::finish()
@@ -596,6 +667,9 @@ void Crawler::finish()
     m_running = false;
     m_deadline.stop();
     m_pauseTimer.stop();
+    m_followTimer.stop();
+    m_following = false;
+    m_links.clear();
     for (const auto& slot : m_inFlight) {
         m_fetcher.cancel(slot->ticket);
         letGo(*slot);

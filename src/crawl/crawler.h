@@ -96,6 +96,9 @@ public:
 
 signals:
     void progress(const tv::CrawlProgress& progress);
+    // A notice to tell while the crawl goes on: what robots.txt asks for that the crawl does not
+    // take as asked (a long or unreadable Crawl-delay, patterns left out). Also in notices().
+    void earlyNotice(const QString& text);
     void finished();
 
 private:
@@ -109,6 +112,7 @@ private:
         Start,
         Robots,
         Delay,
+        RobotsCut,
         Pages,
         Depth,
         Bytes,
@@ -133,8 +137,10 @@ private:
     void processReady();
     void process(Slot& slot);
     void follow(const Slot& slot);
+    bool followSome(); // true when the page's links are all taken
+    void timeUp();
     void skip(const QString& address, const QString& reason, bool failed = false);
-    void notice(Notice kind, const QString& text);
+    void notice(Notice kind, const QString& text, bool early = false);
     bool atPageLimit() const;
     std::chrono::milliseconds pause() const;
     void finish();
@@ -160,6 +166,14 @@ private:
     qint64 m_bytes = 0;
     qint64 m_readingBytes = 0; // of pages given to the reader and not yet kept or let go
     int m_beyondDepth = 0;
+    // The links of the page being followed: many links, each checked against robots.txt, are
+    // taken a slice at a time, so that a stop or the time limit is seen between slices.
+    QStringList m_links;
+    qsizetype m_nextLink = 0;
+    int m_linkDepth = 0;
+    bool m_following = false;
+    QTimer m_followTimer;
+    QElapsedTimer m_clock;        // since start()
     QElapsedTimer m_sinceRequest; // the start of the last request
     QTimer m_pauseTimer;
     QTimer m_deadline;

@@ -1,6 +1,7 @@
 #include "crawl/robotsrules.h"
 
 #include <QUrl>
+#include <cmath>
 
 namespace tv {
 
@@ -51,35 +52,6 @@ QByteArray normalisePercent(QByteArrayView in)
         }
     }
     return out;
-}
-
-// "*" matches any run of characters; without the anchor the pattern need only match a prefix.
-// Backtracks to the last "*" only, so the work stays near the product of the two lengths.
-bool patternMatches(QByteArrayView pattern, bool anchored, QByteArrayView path)
-{
-    qsizetype p = 0;
-    qsizetype s = 0;
-    qsizetype star = -1;
-    qsizetype mark = 0;
-    while (s < path.size()) {
-        if (!anchored && p == pattern.size())
-            return true;
-        if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            mark = s;
-        } else if (p < pattern.size() && pattern[p] == path[s]) {
-            ++p;
-            ++s;
-        } else if (star >= 0) {
-            p = star + 1;
-            s = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
 }
 
 // The product token a User-agent line names: its leading letters, "_" and "-" ("Tallyvane/1.0"
@@ -180,11 +152,15 @@ RobotsRules RobotsRules::parse(QByteArrayView text, QByteArrayView productToken)
             if (line->key == "crawl-delay") {
                 bool ok = false;
                 const double seconds = line->value.toDouble(&ok);
-                if (ok && seconds >= 0 && (!group->m_crawlDelay || seconds > *group->m_crawlDelay))
+                if (!ok || !std::isfinite(seconds) || seconds < 0) {
+                    if (group->m_ignoredDelay.isEmpty())
+                        group->m_ignoredDelay = line->value.isEmpty() ? "\"\"" : line->value;
+                } else if (!group->m_crawlDelay || seconds > *group->m_crawlDelay) {
                     group->m_crawlDelay = seconds;
+                }
             } else if (!line->value.isEmpty()) {
                 // An empty Disallow forbids nothing; an empty Allow allows what is allowed.
-                Rule rule;
+                RobotsPattern rule;
                 rule.allow = line->key == "allow";
                 QByteArrayView pattern = line->value;
                 rule.anchored = pattern.endsWith('$');
@@ -196,35 +172,58 @@ RobotsRules RobotsRules::parse(QByteArrayView text, QByteArrayView productToken)
         }
     }
     RobotsRules rules = ownFound ? own : star;
+    rules.m_matcher = std::make_shared<const RobotsMatcher>(rules.m_rules);
+    rules.m_rules.clear();
     rules.m_sitemaps = sitemaps;
     return rules;
 }
 
 bool RobotsRules::allows(const QUrl& url) const
 {
-    QByteArray path = url.path(QUrl::FullyEncoded).toUtf8();
-    if (path.isEmpty())
-        path = "/";
-    if (path == "/robots.txt")
+    const QString path = url.path(QUrl::FullyEncoded);
+    if (path == QStringLiteral("/robots.txt"))
         return true;
     if (m_disallowAll)
         return false;
+    return allowsPath(matchedPath(url));
+}
+
+bool RobotsRules::allowsPath(QByteArrayView path, qint64* steps) const
+{
+    if (m_disallowAll)
+        return false;
+    const RobotsMatcher::Answer answer =
+        m_matcher ? m_matcher->check(path) : RobotsMatcher::Answer{};
+    if (steps)
+        *steps = answer.steps;
+    return answer.allowed;
+}
+
+qint64 RobotsRules::maxSteps(qsizetype pathLength) const
+{
+    return m_matcher ? m_matcher->maxSteps(pathLength) : 0;
+}
+
+QByteArray RobotsRules::matchedPath(const QUrl& url)
+{
+    QByteArray path = url.path(QUrl::FullyEncoded).toUtf8();
+    if (path.isEmpty())
+        path = "/";
     if (url.hasQuery())
         path += '?' + url.query(QUrl::FullyEncoded).toUtf8();
-    path = normalisePercent(path);
-    // The longest matching pattern decides; on a tie Allow wins, the less restrictive.
-    qsizetype best = -1;
-    bool allowed = true;
-    for (const Rule& rule : m_rules) {
-        const qsizetype length = rule.pattern.size() + (rule.anchored ? 1 : 0);
-        if (length < best || (length == best && allowed))
-            continue;
-        if (patternMatches(rule.pattern, rule.anchored, path)) {
-            best = length;
-            allowed = rule.allow;
-        }
-    }
-    return allowed;
+    return normalisePercent(path);
+}
+
+QList<RobotsPattern> RobotsRules::patterns() const
+{
+    return m_matcher ? m_matcher->kept() : QList<RobotsPattern>();
+}
+
+std::optional<double> RobotsRules::crawlDelay() const
+{
+    if (!m_crawlDelay)
+        return std::nullopt;
+    return std::min(*m_crawlDelay, kMaxCrawlDelay);
 }
 
 } // namespace tv

@@ -250,6 +250,28 @@ private slots:
         }
     }
 
+    // A Crawl-delay the crawl cuts to 30 seconds is shown while the crawl waits, not at its end.
+    void longCrawlDelayShownAtOnce()
+    {
+        HttpServer server;
+        QVERIFY(server.isListening());
+        server.serve("/robots.txt",
+                     HttpFixture::page("User-agent: *\nCrawl-delay: 100000\n", "text/plain"));
+        server.serve("/", page("home"));
+        AddPagesDialog* dialog = open("addSiteFollowingLinksAction");
+        QVERIFY(dialog);
+        startAt(dialog, server.url("/"));
+        const QString notice = "The robots.txt of " + server.url("") +
+                               " asks for 100000 seconds between requests; the crawl waits 30 "
+                               "seconds, its longest pause.";
+        QTRY_VERIFY_WITH_TIMEOUT(notices(dialog).contains(notice), kWaitMs);
+        QVERIFY(dialog->isRunning());
+        QVERIFY(dialog->findChild<QPlainTextEdit*>(QStringLiteral("notices"))->isVisible());
+        dialog->findChild<QPushButton*>(QStringLiteral("stop"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isRunning(), kWaitMs);
+        QCOMPARE(notices(dialog).count(notice), 1);
+    }
+
     // What cannot be crawled is asked for again, and nothing starts.
     void badInputAsksAgain_data()
     {

@@ -7,10 +7,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tv::test;
@@ -284,6 +286,53 @@ private slots:
         QVERIFY(r.finished);
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(clock.elapsed() >= 7 * 250, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // A Crawl-delay the crawl does not keep to as asked is told when robots.txt is read, not
+    // at the end; a long one waits 30 seconds, so the run is ended first.
+    void crawlDelayToldAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("delay");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("days") << QByteArray("100000") << false
+                              << "asks for 100000 seconds between requests; the crawl waits 30 "
+                                 "seconds, its longest pause.";
+        QTest::newRow("beyond any wait")
+            << QByteArray("1e300") << false
+            << "asks for 1e+300 seconds between requests; the crawl waits 30 seconds";
+        QTest::newRow("not a number") << QByteArray("nan") << true
+                                      << "gives a Crawl-delay that is no number of seconds "
+                                         "(nan); it was ignored.";
+    }
+    void crawlDelayToldAtOnce()
+    {
+        QFETCH(QByteArray, delay);
+        QFETCH(bool, finished);
+        QFETCH(QString, message);
+
+        HttpServer server;
+        QVERIFY(server.isListening());
+        server.serve("/robots.txt", HttpFixture::page("User-agent: *\nCrawl-delay: " + delay + "\n",
+                                                      "text/plain"));
+        server.serve("/start", page("start"));
+        // A file keeps what was written before the run is ended.
+        QTemporaryDir dir;
+        tv::test::CliRun run;
+        run.arguments = QStringList{"--crawl", server.url("/start")};
+        run.errorFile = dir.filePath(QStringLiteral("err.txt"));
+        run.timeoutMs = 4000;
+        const CliOutcome r = runCli(run);
+        QCOMPARE(r.finished, finished);
+        QFile errors(run.errorFile);
+        QVERIFY(errors.open(QIODevice::ReadOnly));
+        const QByteArray err = errors.readAll();
+        QVERIFY2(err.contains(message.toUtf8()), err.constData());
+        QCOMPARE(err.count(message.toUtf8()), 1);
+        QCOMPARE(server.requestCount("/start"), finished ? 1 : 0);
+        if (finished)
+            QCOMPARE(r.exitCode, 0);
     }
 
     // What could not be read is told, and the exit status says so as for listed pages.

@@ -2,6 +2,7 @@
 // nofollow, robots.txt, a redirect and files of other types; endless generated links against
 // every limit; politeness (connections, delays); prefixes, redirects of the start page, stops.
 #include "crawl/crawler.h"
+#include "crawl/crawlpagereader.h"
 #include "crawl/downloadfetcher.h"
 #include "crawl/sourcepagereader.h"
 #include "fetch/networkpagesource.h"
@@ -40,6 +41,10 @@ private slots:
     void startThatIsNoPage();
     void downloadsThatNeverAnswer_data();
     void downloadsThatNeverAnswer();
+    void crawlDelayFromRobots_data();
+    void crawlDelayFromRobots();
+    void stopBetweenLinks();
+    void timeLimitBetweenLinks();
 };
 
 namespace {
@@ -638,6 +643,175 @@ void TestCrawler::startThatIsNoPage()
     QVERIFY(runToEnd(crawler, start));
     QVERIFY(crawler.pages().empty());
     QCOMPARE(crawler.notices(), QStringList{notice});
+}
+
+void TestCrawler::crawlDelayFromRobots_data()
+{
+    QTest::addColumn<QByteArray>("delay");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QStringList>("notices"); // PORT for the server's port
+
+    const QString site = "The robots.txt of http://127.0.0.1:PORT ";
+    const QString timeUp = "The crawl stopped at its time limit of 1.5 seconds.";
+    // The start page waits 30 seconds after robots.txt, past the crawl's time limit.
+    QTest::newRow("days") << QByteArray("100000") << 0
+                          << QStringList{site + "asks for 100000 seconds between requests; the "
+                                                "crawl waits 30 seconds, its longest pause.",
+                                         timeUp};
+    QTest::newRow("beyond any wait")
+        << QByteArray("1e300") << 0
+        << QStringList{site + "asks for 1e+300 seconds between requests; the crawl waits 30 "
+                              "seconds, its longest pause.",
+                       timeUp};
+    QTest::newRow("not a number")
+        << QByteArray("nan") << 2
+        << QStringList{site + "gives a Crawl-delay that is no number of seconds (nan); it was "
+                              "ignored."};
+    QTest::newRow("too large for a number")
+        << QByteArray("1e400") << 2
+        << QStringList{site + "gives a Crawl-delay that is no number of seconds (1e400); it "
+                              "was ignored."};
+}
+
+void TestCrawler::crawlDelayFromRobots()
+{
+    QFETCH(QByteArray, delay);
+    QFETCH(int, pages);
+    QFETCH(QStringList, notices);
+
+    HttpServer server;
+    server.serve("/robots.txt",
+                 HttpFixture::page("User-agent: *\nCrawl-delay: " + delay + "\n", "text/plain"));
+    server.serve("/start", links({"/next"}));
+    server.serve("/next", links({}));
+    tv::DownloadFetcher fetcher;
+    CrawlOptions options;
+    options.maxTime = std::chrono::milliseconds(1500);
+    Crawler crawler(fetcher, options);
+    // Told as soon as robots.txt is read, before any page is asked for.
+    QStringList early;
+    connect(&crawler, &Crawler::earlyNotice, this, [&](const QString& text) {
+        QCOMPARE(server.requestCount("/start"), 0);
+        early << text;
+    });
+    QVERIFY(runToEnd(crawler, server.url("/start")));
+
+    for (QString& notice : notices)
+        notice.replace("PORT", QString::number(server.port()));
+    QCOMPARE(crawler.notices(), notices);
+    QCOMPARE(early, QStringList{notices.first()});
+    QCOMPARE(int(crawler.pages().size()), pages);
+    QCOMPARE(server.requestCount("/start") + server.requestCount("/next"), pages);
+}
+
+namespace {
+
+// A start page of `count` links to /l/0, /l/1, ..., each padded to about `length` characters.
+HttpFixture manyLinks(int count, int length)
+{
+    QList<QByteArray> hrefs;
+    for (int i = 0; i < count; ++i) {
+        QByteArray href = "/l/" + QByteArray::number(i) + "/";
+        while (href.size() < length)
+            href += "abcdefg";
+        hrefs << href;
+    }
+    return links(hrefs);
+}
+
+} // namespace
+
+void TestCrawler::stopBetweenLinks()
+{
+    // A page of many links is followed a slice at a time: a stop made while the first links
+    // are being queued leaves the rest unread.
+    constexpr int kLinks = 3000;
+    HttpServer server;
+    server.serve("/start", manyLinks(kLinks, 20));
+    server.serveGenerated("/l/", [](const QByteArray&) { return links({}); });
+    tv::DownloadFetcher fetcher;
+    Crawler crawler(fetcher);
+    connect(&crawler, &Crawler::progress, this, [&](const tv::CrawlProgress& p) {
+        if (p.pagesFound > 0 && p.queued > 0)
+            crawler.stop();
+    });
+    QVERIFY(runToEnd(crawler, server.url("/start")));
+
+    const int queued = crawler.progressNow().queued;
+    QVERIFY2(queued > 0 && queued < kLinks, qPrintable(QString::number(queued)));
+    QCOMPARE(crawler.notices(), QStringList{"The crawl was stopped before its end."});
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    QCOMPARE(crawler.progressNow().queued, queued); // nothing more was taken after the stop
+    QCOMPARE(int(crawler.pages().size()), 1);
+}
+
+namespace {
+
+// Gives every page the same links at once, with no parse: the crawl's own work on them is all
+// there is.
+class GivenLinks : public tv::CrawlPageReader {
+public:
+    explicit GivenLinks(QStringList links) : m_links(std::move(links)) {}
+    quint64 read(const QString&, const tv::FetchedResource&, Done done) override
+    {
+        QTimer::singleShot(0, [this, done] {
+            Read read;
+            read.links.addresses = m_links;
+            done(read);
+        });
+        return ++m_tickets;
+    }
+    void keep(quint64) override {}
+    void drop(quint64) override {}
+    void keepUnread(const tv::CrawledPage&) override {}
+
+private:
+    QStringList m_links;
+    quint64 m_tickets = 0;
+};
+
+} // namespace
+
+void TestCrawler::timeLimitBetweenLinks()
+{
+    // Checking each of many long links against a robots.txt of many patterns with stars takes
+    // seconds; the time limit ends the crawl among them, not after the page's last link.
+    constexpr int kLinks = 4000;
+    QByteArray robots = "User-agent: *\n";
+    for (int n = 0; n < tv::RobotsMatcher::kMaxWildcardPatterns; ++n)
+        robots += "Disallow: /*" + QByteArray(6, 'a' + char(n % 7)) + "*" + QByteArray::number(n) +
+                  "*z$\n";
+    HttpServer server;
+    server.serve("/robots.txt", HttpFixture::page(robots, "text/plain"));
+    server.serve("/start", links({}));
+    server.serveGenerated("/l/", [](const QByteArray&) {
+        HttpFixture page = links({});
+        page.delay = std::chrono::milliseconds(5000);
+        return page;
+    });
+    QStringList hrefs;
+    for (int i = 0; i < kLinks; ++i) {
+        QString href = server.url("/l/" + QString::number(i) + "/");
+        while (href.size() < 3000)
+            href += QStringLiteral("abcdefg");
+        hrefs << href;
+    }
+    GivenLinks reader(hrefs);
+    tv::DownloadFetcher fetcher;
+    CrawlOptions options;
+    options.keepText = false;
+    options.maxTime = std::chrono::milliseconds(500);
+    Crawler crawler(fetcher, options);
+    crawler.setPageReader(&reader);
+    QVERIFY(runToEnd(crawler, server.url("/start")));
+
+    QCOMPARE(crawler.notices(), QStringList{"The crawl stopped at its time limit of 0.5 seconds."});
+    // The page was kept, so its links were being followed when the time ran out.
+    QCOMPARE(int(crawler.pages().size()), 1);
+    // Each check takes about a millisecond: half of them would take two seconds.
+    const int examined = crawler.progressNow().queued + int(crawler.skipped().size());
+    QVERIFY2(examined > 0 && examined < kLinks / 2, qPrintable(QString::number(examined)));
 }
 
 QTEST_GUILESS_MAIN(TestCrawler)

@@ -2,6 +2,7 @@
 // robots.txt groups, patterns and the longest-match rule.
 #include "crawl/robotsrules.h"
 #include "crawl/siteaddress.h"
+#include "robotsreference.h"
 
 #include <QtTest>
 
@@ -24,6 +25,11 @@ private slots:
     void robotsDelayAndSitemaps();
     void robotsBoundedInSize();
     void robotsPatternWorkStaysSmall();
+    void robotsAsThePlainWay_data();
+    void robotsAsThePlainWay();
+    void robotsWorkBoundedWhateverTheFile();
+    void crawlDelay_data();
+    void crawlDelay();
 };
 
 void TestRules::normalised_data()
@@ -288,6 +294,130 @@ void TestRules::robotsPatternWorkStaysSmall()
     const RobotsRules rules = RobotsRules::parse(text, "tallyvane");
     QVERIFY(rules.allows(QUrl("http://h/" + QString(4000, u'a'))));
     QVERIFY(!rules.allows(QUrl("http://h/" + QString(4000, u'a') + "b")));
+}
+
+void TestRules::robotsAsThePlainWay_data()
+{
+    QTest::addColumn<QByteArray>("patterns"); // lines after "User-agent: *"
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<bool>("allowed");
+
+    QTest::newRow("runs of stars are one")
+        << QByteArray("Disallow: /a**b\n") << QByteArray("/axxb") << false;
+    QTest::newRow("a final star matches nothing more")
+        << QByteArray("Disallow: /a*\n") << QByteArray("/a") << false;
+    QTest::newRow("star then $ is no anchor")
+        << QByteArray("Disallow: /a*$\n") << QByteArray("/abc?d") << false;
+    QTest::newRow("$ alone matches no path")
+        << QByteArray("Disallow: $\n") << QByteArray("/") << true;
+    QTest::newRow("a lone star matches all")
+        << QByteArray("Disallow: *\n") << QByteArray("/x") << false;
+    QTest::newRow("stars count in the length")
+        << QByteArray("Allow: /p\nDisallow: /*\n") << QByteArray("/p") << true;
+    QTest::newRow("longer with stars beats shorter")
+        << QByteArray("Allow: /page\nDisallow: /**e\n") << QByteArray("/page") << true;
+    QTest::newRow("equal length: allow wins over a star")
+        << QByteArray("Disallow: /*ge\nAllow: /page\n") << QByteArray("/page") << true;
+    QTest::newRow("the same pattern twice, once allowed")
+        << QByteArray("Disallow: /*.x\nAllow: /*.x\nDisallow: /*.x\n") << QByteArray("/a.x")
+        << true;
+    QTest::newRow("same matches, longer spelling decides")
+        << QByteArray("Allow: /a*\nDisallow: /a**\n") << QByteArray("/ab") << false;
+    QTest::newRow("overlapping parts found again")
+        << QByteArray("Disallow: /*abac*c$\n") << QByteArray("/ababacbc") << false;
+    QTest::newRow("the end may not overlap the part before")
+        << QByteArray("Disallow: /*aa*a$\n") << QByteArray("/aa") << true;
+    QTest::newRow("the end after the part before")
+        << QByteArray("Disallow: /*aa*a$\n") << QByteArray("/aaa") << false;
+    QTest::newRow("first place is not the only one")
+        << QByteArray("Disallow: /*ab*ab$\n") << QByteArray("/xabyabzab") << false;
+    QTest::newRow("anchored literal needs the whole path")
+        << QByteArray("Disallow: /a$\n") << QByteArray("/ab") << true;
+    QTest::newRow("anchored literal beside a prefix")
+        << QByteArray("Allow: /a\nDisallow: /a$\n") << QByteArray("/a") << false;
+    QTest::newRow("a star in the query") << QByteArray("Disallow: /*?*id=\nAllow: /list?\n")
+                                         << QByteArray("/list?a=1&id=2") << false;
+    QTest::newRow("pattern longer than the path")
+        << QByteArray("Disallow: /*abcdef\n") << QByteArray("/abc") << true;
+    QTest::newRow("a star matching nothing")
+        << QByteArray("Disallow: /a*b\n") << QByteArray("/ab") << false;
+    QTest::newRow("the literal start must fit")
+        << QByteArray("Disallow: /b*a\n") << QByteArray("/ab/a") << true;
+    QTest::newRow("several starts share a branch")
+        << QByteArray("Disallow: /a*z\nAllow: /ab*z\nDisallow: /abc*z\n") << QByteArray("/abdz")
+        << true;
+}
+
+void TestRules::robotsAsThePlainWay()
+{
+    QFETCH(QByteArray, patterns);
+    QFETCH(QByteArray, path);
+    QFETCH(bool, allowed);
+    const RobotsRules rules = RobotsRules::parse("User-agent: *\n" + patterns, "tallyvane");
+    QCOMPARE(tv::reference::robotsAllows(rules.patterns(), path), allowed);
+    qint64 steps = -1;
+    QCOMPARE(rules.allowsPath(path, &steps), allowed);
+    QVERIFY(steps >= 0 && steps <= rules.maxSteps(path.size()));
+    QCOMPARE(rules.allows(QUrl("http://h" + QString::fromUtf8(path))), allowed);
+}
+
+void TestRules::robotsWorkBoundedWhateverTheFile()
+{
+    // The worst file within the size bound: patterns full of stars whose parts a long path
+    // almost holds, so that every pattern is a candidate and none matches, and a last rule past
+    // the bound on patterns with stars.
+    QByteArray text = "User-agent: *\nDisallow: /plain/\n";
+    QByteArray path = "/";
+    for (int i = 0; i < 1500; ++i)
+        path += 'a' + char(i % 7);
+    for (int n = 0; text.size() < tv::kMaxRobotsBytes - 100; ++n)
+        text += "Disallow: /*" + QByteArray(6, 'a' + char(n % 7)) + "*" + QByteArray::number(n) +
+                "*z$\n";
+    text += "Disallow: /*g\n";
+    const RobotsRules rules = RobotsRules::parse(text, "tallyvane");
+
+    QVERIFY(rules.ignoredPatterns() > 10000);
+    QCOMPARE(rules.patterns().size(), 1 + tv::RobotsMatcher::kMaxWildcardPatterns);
+    qint64 steps = -1;
+    QVERIFY(rules.allowsPath(path, &steps)); // "/*g" came after the bound
+    QVERIFY2(steps <= rules.maxSteps(path.size()), qPrintable(QString::number(steps)));
+    // A few thousand steps a byte of path, not the file's size times the path's.
+    QVERIFY(rules.maxSteps(path.size()) < 1000 * (path.size() + 1));
+    QVERIFY(!rules.allowsPath("/plain/x"));
+    QVERIFY(!rules.allowsPath("/" + QByteArray(6, 'a') + "0z"));
+}
+
+void TestRules::crawlDelay_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<double>("kept");  // -1: none
+    QTest::addColumn<double>("asked"); // -1: none
+    QTest::addColumn<QByteArray>("ignored");
+
+    QTest::newRow("ordinary") << QByteArray("2.5") << 2.5 << 2.5 << QByteArray();
+    QTest::newRow("the most") << QByteArray("30") << 30.0 << 30.0 << QByteArray();
+    QTest::newRow("days") << QByteArray("100000") << 30.0 << 100000.0 << QByteArray();
+    QTest::newRow("beyond any wait") << QByteArray("1e300") << 30.0 << 1e300 << QByteArray();
+    QTest::newRow("not a number") << QByteArray("nan") << -1.0 << -1.0 << QByteArray("nan");
+    QTest::newRow("infinite") << QByteArray("inf") << -1.0 << -1.0 << QByteArray("inf");
+    QTest::newRow("too large for a number")
+        << QByteArray("1e400") << -1.0 << -1.0 << QByteArray("1e400");
+    QTest::newRow("negative") << QByteArray("-5") << -1.0 << -1.0 << QByteArray("-5");
+    QTest::newRow("words") << QByteArray("soon") << -1.0 << -1.0 << QByteArray("soon");
+}
+
+void TestRules::crawlDelay()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(double, kept);
+    QFETCH(double, asked);
+    QFETCH(QByteArray, ignored);
+    const RobotsRules rules =
+        RobotsRules::parse("User-agent: *\nCrawl-delay: " + value + "\n", "tallyvane");
+    QCOMPARE(rules.crawlDelay().value_or(-1), kept);
+    QCOMPARE(rules.askedCrawlDelay().value_or(-1), asked);
+    QCOMPARE(rules.ignoredCrawlDelay(), ignored);
+    QVERIFY(rules.crawlDelay().value_or(0) <= tv::kMaxCrawlDelay);
 }
 
 QTEST_GUILESS_MAIN(TestRules)

@@ -112,6 +112,7 @@ void crawl(ServerFarm& farm)
     figure(QStringLiteral("memory_crawl_8mb_pages_peak_vs_limit"),
            run.peakMegabytes / kCrawlLimitMegabytes, "x");
     figure(QStringLiteral("memory_crawl_8mb_pages_wall"), run.seconds, "s");
+    figure(QStringLiteral("memory_crawl_8mb_pages_cpu"), run.cpuSeconds, "s");
 }
 
 void count(ServerFarm& farm, const QTemporaryDir& dir)
@@ -146,6 +147,8 @@ void count(ServerFarm& farm, const QTemporaryDir& dir)
                runs[i].peakMegabytes, "MB");
         figure(QStringLiteral("memory_count_corpus_%1_pages_wall").arg(lengths[i]), runs[i].seconds,
                "s");
+        figure(QStringLiteral("memory_count_corpus_%1_pages_cpu").arg(lengths[i]),
+               runs[i].cpuSeconds, "s");
     }
     figure(QStringLiteral("memory_count_corpus_peak_400_vs_100"),
            runs[1].peakMegabytes / runs[0].peakMegabytes, "x");

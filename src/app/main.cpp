@@ -6,7 +6,6 @@
 #include "app/widgetdialogs.h"
 #include "app/windowcommandline.h"
 #include "platform/datafolder.h"
-#include "platform/heap.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +14,6 @@
 
 int main(int argc, char** argv)
 {
-    tv::returnLargeBlocksToTheSystem();
     QApplication::setOrganizationName(QStringLiteral("Quenrith"));
     QApplication::setApplicationName(QStringLiteral("Tallyvane"));
     QApplication::setApplicationVersion(QStringLiteral(TV_VERSION));

@@ -4,7 +4,6 @@
 #include "cli/servercommand.h"
 #include "cli/terminaltext.h"
 #include "pgstore/serveraddress.h"
-#include "platform/heap.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,7 +24,6 @@ void print(FILE* stream, const QString& text)
 
 int main(int argc, char** argv)
 {
-    tv::returnLargeBlocksToTheSystem();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(tv::programName());
     QCoreApplication::setApplicationVersion(QStringLiteral(TV_VERSION));

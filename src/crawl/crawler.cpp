@@ -5,6 +5,7 @@
 #include "crawl/siteaddress.h"
 #include "fetch/pagetext.h"
 #include "platform/guard.h"
+#include "platform/heap.h"
 
 #include <algorithm>
 #include <utility>
@@ -110,6 +111,9 @@ void Crawler::start(const QString& address)
         QTimer::singleShot(0, this, &Crawler::finish);
         return;
     }
+    // Pages of a few MB come and go: freed, they must not stay in the heaps of the threads that
+    // read them, or the crawl's memory would be far past its byte limit.
+    returnLargeBlocksToTheSystem();
     m_deadline.start(m_options.maxTime);
     m_site = siteOf(url);
     m_known.insert(normal, Known::Queued);

@@ -5,6 +5,7 @@
 #include "crawl/siteaddress.h"
 #include "fetch/pagetext.h"
 #include "platform/guard.h"
+#include "platform/heap.h"
 
 #include <algorithm>
 #include <utility>
@@ -32,6 +33,7 @@ struct Crawler::Slot {
     QString textError;
     quint64 reading = 0; // the reader's ticket, while the reader holds the page
     qint64 readingBytes = 0;
+    qint64 heldBytes = 0; // of the page answered, until it is kept or let go
 };
 
 namespace {
@@ -115,6 +117,9 @@ void Crawler::start(const QString& address)
         QTimer::singleShot(0, this, &Crawler::finish);
         return;
     }
+    // Pages of a few MB come and go: freed, they must not stay in the heaps of the threads that
+    // read them, or the crawl's memory would be far past its byte limit.
+    returnLargeBlocksToTheSystem();
     m_deadline.start(m_options.maxTime);
     m_clock.start();
     m_site = siteOf(url);
@@ -146,6 +151,13 @@ bool Crawler::atPageLimit() const
     return int(m_pages.size() + m_inFlight.size()) >= m_options.maxPages;
 }
 
+bool Crawler::pastByteLimit() const
+{
+    // Pages answered and waiting for their turn are as good as kept: more would only be held
+    // until the limit ends the crawl. The pages in hand decide it, so it ends where it would.
+    return m_bytes + m_waitingBytes > m_options.maxBytes;
+}
+
 std::chrono::milliseconds Crawler::pause() const
 {
     std::chrono::milliseconds wait = m_options.delay;
@@ -172,7 +184,7 @@ void Crawler::pump()
         if (m_requesting >= m_options.connectionsPerHost)
             break;
         if (!hop && (int(m_inFlight.size()) >= m_options.connectionsPerHost + kMaxWaiting ||
-                     m_queue.empty() || atPageLimit()))
+                     m_queue.empty() || atPageLimit() || pastByteLimit()))
             break;
         if (m_sinceRequest.isValid()) {
             const qint64 wait = pause().count() - m_sinceRequest.elapsed();
@@ -292,6 +304,9 @@ void Crawler::request(const std::shared_ptr<Slot>& slot)
     // The start page may move anywhere (the site is where it lands); any other page's redirects
     // are taken one hop at a time, so that a page already read is not asked for again.
     request.followRedirects = slot->isStart;
+    // A page larger than the room left ends the crawl whatever its size: its first bytes past
+    // the room are enough to tell.
+    request.maxBytes = std::max<qint64>(0, m_options.maxBytes - m_bytes) + 1;
     std::weak_ptr<Slot> weak(slot);
     slot->ticket = m_fetcher.fetch(request, [this, weak](const FetchedResource& resource) {
         --m_requesting;
@@ -354,6 +369,8 @@ void Crawler::onFetched(const std::shared_ptr<Slot>& slot, const FetchedResource
     }
     slot->fetched = true;
     slot->resource = resource;
+    slot->heldBytes = resource.body.size();
+    m_waitingBytes += slot->heldBytes;
     if (resource.ok() && m_reader && !m_options.keepText && sureToKeep(*slot))
         read(slot);
     else if (resource.ok() &&
@@ -399,6 +416,7 @@ void Crawler::read(const std::shared_ptr<Slot>& slot)
 
 void Crawler::letGo(Slot& slot)
 {
+    m_waitingBytes -= std::exchange(slot.heldBytes, 0);
     m_readingBytes -= slot.readingBytes;
     slot.readingBytes = 0;
     if (slot.reading)
@@ -563,6 +581,7 @@ void Crawler::process(Slot& slot)
             } else {
                 m_reader->keepUnread(page);
             }
+            page.body.clear(); // the reader holds the page: one copy is enough
         }
         m_pages.push_back(std::move(page));
     }

@@ -3,6 +3,10 @@
 // and port, robots.txt honoured, at most a few requests at a time with an optional pause between
 // them, and ended by limits on pages, depth, bytes and time. Each page read is kept (its bytes),
 // so that counting it needs no second download.
+//
+// Memory: the pages kept and the pages answered and waiting for their turn hold at most the
+// byte limit plus one page between them (no new request starts past it), and each download is
+// capped at the room left, so a crawl holds little more than its byte limit in pages.
 #include "crawl/resourcefetcher.h"
 #include "crawl/robotsrules.h"
 
@@ -43,7 +47,7 @@ struct CrawledPage {
     int depth = 0;
     QByteArray contentType;
     bool truncated = false; // cut off at the download size cap
-    QByteArray body;        // as downloaded, unless the text is kept
+    QByteArray body;        // as downloaded, unless the text is kept or a reader took the page
     QString text;           // the rendered text, when kept
     QString textError;      // why the text could not be made ("" when it was, or not kept)
 };
@@ -142,6 +146,7 @@ private:
     void skip(const QString& address, const QString& reason, bool failed = false);
     void notice(Notice kind, const QString& text, bool early = false);
     bool atPageLimit() const;
+    bool pastByteLimit() const;
     std::chrono::milliseconds pause() const;
     void finish();
 
@@ -165,6 +170,7 @@ private:
     QList<Notice> m_noticed;
     qint64 m_bytes = 0;
     qint64 m_readingBytes = 0; // of pages given to the reader and not yet kept or let go
+    qint64 m_waitingBytes = 0; // of pages answered and not yet kept or let go
     int m_beyondDepth = 0;
     // The links of the page being followed: many links, each checked against robots.txt, are
     // taken a slice at a time, so that a stop or the time limit is seen between slices.

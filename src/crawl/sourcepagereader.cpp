@@ -70,7 +70,9 @@ void SourcePageReader::onRead(const std::shared_ptr<Reading>& reading)
 {
     if (!m_readings.contains(reading->ticket) || !reading->done)
         return;
-    if (pageKind(reading->page.contentType) != PageKind::Html || reading->fromTree) {
+    // The source holds the page's bytes (or its text) from here on.
+    const FetchedResource page = std::exchange(reading->page, {});
+    if (pageKind(page.contentType) != PageKind::Html || reading->fromTree) {
         Read read;
         if (reading->fromTree)
             read.links = std::move(*reading->fromTree);
@@ -80,7 +82,7 @@ void SourcePageReader::onRead(const std::shared_ptr<Reading>& reading)
     ++m_ownParses;
     QPointer<SourcePageReader> self(this);
     std::weak_ptr<Reading> weak(reading);
-    m_parsers.start([self, weak, page = reading->page, token = m_productToken] {
+    m_parsers.start([self, weak, page, token = m_productToken] {
         Read read;
         try {
             read.links = pageLinks(page.body, page.contentType, QUrl(page.finalUrl), token);

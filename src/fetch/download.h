@@ -36,7 +36,7 @@ struct FetchOptions {
     int maxPerHost = 6;
     // Downloaded pages waiting for their turn may hold this much; past it no further download
     // starts until the count catches up.
-    qint64 maxHeldBytes = 256 * 1024 * 1024;
+    qint64 maxHeldBytes = 64 * 1024 * 1024;
     QByteArray userAgent = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like "
                            "Gecko) Chrome/124.0.0.0 Safari/537.36";
 };

@@ -412,6 +412,17 @@ QByteArray decodeToUtf8(QByteArrayView bytes, QByteArrayView contentType, QByteA
     return decodeAs(body, sniffed.encoding).toUtf8();
 }
 
+QByteArray decodeToUtf8(const QByteArray& bytes, QByteArrayView contentType, QByteArray* encoding)
+{
+    const SniffedEncoding sniffed = sniffEncoding(bytes, contentType);
+    if (encoding)
+        *encoding = sniffed.encoding;
+    const QByteArrayView body = QByteArrayView(bytes).sliced(sniffed.bomSize);
+    if (sniffed.encoding == "UTF-8" && isValidUtf8(body))
+        return sniffed.bomSize == 0 ? bytes : body.toByteArray();
+    return decodeAs(body, sniffed.encoding).toUtf8();
+}
+
 QString decodePlainText(QByteArrayView bytes, QByteArrayView contentType, QByteArray* encoding)
 {
     SniffedEncoding sniffed;

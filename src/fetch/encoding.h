@@ -34,6 +34,10 @@ SniffedEncoding sniffEncoding(QByteArrayView bytes, QByteArrayView contentType);
 // become U+FFFD. `encoding`, when given, receives the encoding's name. Never fails.
 QByteArray decodeToUtf8(QByteArrayView bytes, QByteArrayView contentType,
                         QByteArray* encoding = nullptr);
+// The same; bytes that are UTF-8 already come back shared, not copied (a large page is then
+// held once while it waits for its text).
+QByteArray decodeToUtf8(const QByteArray& bytes, QByteArrayView contentType,
+                        QByteArray* encoding = nullptr);
 
 // The bytes as a string (for text/plain pages), same rules, without the <meta> step.
 QString decodePlainText(QByteArrayView bytes, QByteArrayView contentType,

@@ -29,8 +29,18 @@ struct NetworkPageSource::Job {
     std::shared_ptr<const ReceivedPage> received; // downloaded before: taken instead of a download
     TreeVisitor visitTree;                        // shown the tree its text is read from
     std::function<void()> onRead;                 // readReceived's: told once the text is made
+    bool kept = false; // a page read before whose text is kept for the runs that name it
     FetchedPage result;
+    // The text while it waits for its turn, in UTF-8 when that is the smaller (result.text is
+    // empty then): pages in a Latin script hold half the bytes.
+    QByteArray textUtf8;
     qint64 heldBytes = 0;
+};
+
+// The text made of a page read before, kept in place of its bytes.
+struct NetworkPageSource::MadeText {
+    FetchedPage result;
+    QByteArray textUtf8;
 };
 
 struct NetworkPageSource::Resource {
@@ -119,6 +129,13 @@ std::shared_ptr<NetworkPageSource::Job> NetworkPageSource::makeJob(const QString
         job->result.error = QStringLiteral("Could not load %1: %2")
                                 .arg(displayAddress(url), unsupportedSchemeText(scheme));
         job->result.reason = QStringLiteral("not supported");
+        finishJob(*job);
+        return job;
+    }
+    if (const auto made = m_madeTexts.value(url)) {
+        job->result = made->result;
+        job->result.address = address;
+        job->textUtf8 = made->textUtf8;
         finishJob(*job);
         return job;
     }
@@ -282,8 +299,14 @@ void NetworkPageSource::convert(const std::shared_ptr<Job>& job)
         [self, weak, page, converter, requested] {
             ConvertedPage converted;
             QString error;
+            QByteArray utf8;
             try {
                 converted = converter(*page);
+                utf8 = converted.text.toUtf8();
+                if (utf8.size() < converted.text.size() * qsizetype(sizeof(QChar)))
+                    converted.text.clear();
+                else
+                    utf8.clear();
             } catch (...) {
                 error = QStringLiteral("Could not read %1: %2")
                             .arg(requested, describeException(std::current_exception()));
@@ -291,7 +314,8 @@ void NetworkPageSource::convert(const std::shared_ptr<Job>& job)
             // The destructor waits for this task, so `self` is still alive here.
             QMetaObject::invokeMethod(
                 self,
-                [self, weak, converted = std::move(converted), error = std::move(error)] {
+                [self, weak, converted = std::move(converted), error = std::move(error),
+                 utf8 = std::move(utf8)] {
                     auto job = weak.lock();
                     if (!self || !job || job->dropped || job->state != Job::State::Converting)
                         return;
@@ -301,6 +325,7 @@ void NetworkPageSource::convert(const std::shared_ptr<Job>& job)
                     if (error.isEmpty()) {
                         result.outcome = FetchedPage::Outcome::Read;
                         result.text = converted.text;
+                        job->textUtf8 = utf8;
                         result.encoding = converted.encoding;
                         for (const QString& note : converted.notes)
                             result.warnings << QStringLiteral("%1: %2").arg(job->page->shown, note);
@@ -311,7 +336,10 @@ void NetworkPageSource::convert(const std::shared_ptr<Job>& job)
                     }
                     job->page.reset();
                     self->finishJob(*job);
-                    self->hold(*job, result.text.size() * qint64(sizeof(QChar)) + kJobOverhead);
+                    self->hold(*job, result.text.size() * qint64(sizeof(QChar)) +
+                                         job->textUtf8.size() + kJobOverhead);
+                    if (job->kept)
+                        self->keepText(*job);
                     self->pump();
                 },
                 Qt::QueuedConnection);
@@ -328,6 +356,19 @@ void NetworkPageSource::finishJob(Job& job)
     // Through the event loop: whoever waits may keep or drop the page from there.
     if (job.onRead)
         QMetaObject::invokeMethod(this, std::exchange(job.onRead, {}), Qt::QueuedConnection);
+}
+
+void NetworkPageSource::keepText(Job& job)
+{
+    // Its bytes are needed no more: a row naming it takes the text made of them.
+    if (job.state != Job::State::Done || job.result.outcome != FetchedPage::Outcome::Read)
+        return;
+    auto made = std::make_shared<MadeText>();
+    made->result = job.result;
+    made->textUtf8 = job.textUtf8;
+    m_madeTexts.insert(job.requested, std::move(made));
+    m_received.remove(job.requested);
+    job.received.reset();
 }
 
 void NetworkPageSource::hold(Job& job, qint64 bytes)
@@ -395,10 +436,13 @@ void NetworkPageSource::addReceived(const QString& address, ReceivedPage page, b
     const QString url = completeAddress(address);
     if (url.isEmpty())
         return;
+    m_madeTexts.remove(url);
     m_received.insert(url, std::make_shared<const ReceivedPage>(std::move(page)));
     // A source cancelled (the program closing) reads nothing ahead until its next run.
     if (readNow && !m_readAhead.contains(url)) {
-        m_readAhead.insert(url, makeJob(address, m_nextOrder++, 0));
+        const std::shared_ptr<Job> job = makeJob(address, m_nextOrder++, 0);
+        job->kept = true;
+        m_readAhead.insert(url, job);
         pump();
     }
 }
@@ -431,10 +475,13 @@ void NetworkPageSource::keepReceived(quint64 ticket)
         return;
     const QString url = job->requested;
     m_received.insert(url, job->received);
-    if (m_readAhead.contains(url))
+    if (m_readAhead.contains(url)) {
         drop(*job);
-    else
-        m_readAhead.insert(url, job);
+        return;
+    }
+    m_readAhead.insert(url, job);
+    job->kept = true;
+    keepText(*job);
 }
 
 void NetworkPageSource::dropReceived(quint64 ticket)
@@ -501,6 +548,8 @@ FetchedPage NetworkPageSource::deliver(const std::shared_ptr<Job>& job)
     job->heldBytes = 0;
     m_jobs.remove(job->id);
     pump();
+    if (!job->textUtf8.isEmpty())
+        job->result.text = QString::fromUtf8(std::exchange(job->textUtf8, {}));
     return std::move(job->result);
 }
 

@@ -5,9 +5,9 @@
 // Memory: at most `parallel` downloads run ahead (plus the page waited for and the downloads a
 // stage makes for it), each bounded by the download's own bound (maxBytes + readBuffer and a
 // decompressor's state); pages downloaded and waiting for their turn hold at most about
-// `maxHeldBytes` between them (the page that crosses the line still comes in). So a run holds
-// (parallel + 1) x (maxBytes + readBuffer) + maxHeldBytes at worst (about 2.4 GiB with the
-// defaults), and on real pages far less.
+// `maxHeldBytes` between them (the page that crosses the line still comes in), a text in UTF-8
+// unless UTF-16 is the smaller. So a run holds (parallel + 1) x (maxBytes + readBuffer) +
+// maxHeldBytes at worst (about 2.2 GiB with the defaults), and on real pages far less.
 #include "fetch/download.h"
 #include "fetch/downloadqueue.h"
 #include "fetch/pagesource.h"
@@ -51,7 +51,8 @@ public:
     // download, so the page is not asked for again, and goes on to its text as any other page.
     // Kept for every later run of this source. `readNow`: its text is made at once, in the
     // background (with the style sheets as the source reads them now), for the next run that
-    // names it, so that the work overlaps with whatever finds the pages.
+    // names it, so that the work overlaps with whatever finds the pages; once made, that text is
+    // kept in place of the bytes, for every run that names the page.
     void addReceived(const QString& address, ReceivedPage page, bool readNow = false);
     // A page read already that someone needs read at once, before anyone knows whether a row
     // will name it (a crawl reading the page's links): it goes to its text now, as a row naming
@@ -68,7 +69,11 @@ public:
     void dropReceived(quint64 ticket);
     // Lets go of the pages read already (pages read ahead stay): a row naming one is
     // downloaded again.
-    void forgetReceived() { m_received.clear(); }
+    void forgetReceived()
+    {
+        m_received.clear();
+        m_madeTexts.clear();
+    }
 
     // Ends every download; a wait in progress and every later fetchPage give a cancelled page
     // (for closing the program in the middle of a run).
@@ -97,6 +102,7 @@ public:
 private:
     struct Job;
     struct Resource;
+    struct MadeText;
 
     std::shared_ptr<Job> makeJob(const QString& address, qint64 order, int position);
     void pump();
@@ -105,6 +111,7 @@ private:
     void receive(const std::shared_ptr<Job>& job, const ReceivedPage& received);
     void convert(const std::shared_ptr<Job>& job);
     void finishJob(Job& job);
+    void keepText(Job& job);
     void hold(Job& job, qint64 bytes);
     void dropPending();
     void drop(Job& job);
@@ -124,6 +131,7 @@ private:
     QHash<quint64, std::shared_ptr<Job>> m_jobs; // every page not yet handed over, by id
     QHash<quint64, std::shared_ptr<Resource>> m_resources;
     QHash<QString, std::shared_ptr<const ReceivedPage>> m_received; // by completed address
+    QHash<QString, std::shared_ptr<const MadeText>> m_madeTexts;    // in place of received bytes
     QHash<QString, std::shared_ptr<Job>> m_readAhead; // received pages read before a run names them
     QHash<quint64, std::shared_ptr<Job>> m_reading;   // readReceived's, not yet kept or dropped
     int m_announcedCount = 0;

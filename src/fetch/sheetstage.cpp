@@ -99,7 +99,8 @@ void SheetStage::process(const std::shared_ptr<DownloadedPage>& page, StageNetwo
                     if (!self)
                         return;
                     page->decoded = decoded;
-                    if (decoded)
+                    // Bytes that were UTF-8 already are shared with the page, not held twice.
+                    if (decoded && decoded->utf8Html.constData() != page->body.constData())
                         page->attachedBytes = decoded->utf8Html.size();
                     if (!decoded || decoded->sheetLinks.isEmpty()) {
                         done();

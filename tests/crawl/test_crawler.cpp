@@ -34,6 +34,8 @@ private slots:
     void redirectToAPageBeingRead();
     void stopKeepsWhatWasRead();
     void keepsBytesWhenAsked();
+    void byteLimitCountsPagesOnTheirWay_data();
+    void byteLimitCountsPagesOnTheirWay();
     void readsLinksInTheCountsParse_data();
     void readsLinksInTheCountsParse();
     void countTakesARedirectsPageFromTheReader();
@@ -103,6 +105,26 @@ HttpFixture calendarPage(const QByteArray& path)
     return links({"/cal?month=" + QByteArray::number(month - 1),
                   "/cal?month=" + QByteArray::number(month + 1)});
 }
+
+// A fetcher in front of another that adds up the bytes of the pages it hands over.
+class ByteCountingFetcher : public tv::ResourceFetcher {
+public:
+    explicit ByteCountingFetcher(tv::ResourceFetcher& inner) : m_inner(inner) {}
+    quint64 fetch(const tv::ResourceRequest& request, Done done) override
+    {
+        return m_inner.fetch(request, [this, done](const tv::FetchedResource& resource) {
+            if (!resource.url.endsWith(QLatin1String("/robots.txt")))
+                handedOver += resource.body.size();
+            done(resource);
+        });
+    }
+    void cancel(quint64 ticket) override { m_inner.cancel(ticket); }
+
+    qint64 handedOver = 0;
+
+private:
+    tv::ResourceFetcher& m_inner;
+};
 
 bool runToEnd(Crawler& crawler, const QString& start)
 {
@@ -519,6 +541,55 @@ void TestCrawler::keepsBytesWhenAsked()
     QCOMPARE(crawler.pages()[1].body, QByteArray("plain words"));
     QCOMPARE(crawler.pages()[1].contentType, QByteArray("text/plain; charset=utf-8"));
     QVERIFY(crawler.pages()[1].text.isEmpty());
+}
+
+void TestCrawler::byteLimitCountsPagesOnTheirWay_data()
+{
+    QTest::addColumn<bool>("reader");
+    QTest::newRow("the crawl's own parse") << false;
+    QTest::newRow("the count's reader") << true;
+}
+
+// Pages answered while an earlier one is late wait for their turn: they count against the byte
+// limit at once, so that the crawl holds little more than its limit, and it keeps the same
+// pages and ends the same way as if every page had come in order.
+void TestCrawler::byteLimitCountsPagesOnTheirWay()
+{
+    QFETCH(bool, reader);
+    constexpr qint64 kPageBytes = 2000;
+    HttpServer server;
+    QList<QByteArray> hrefs;
+    for (int i = 0; i < 30; ++i) {
+        const QByteArray path = "/p" + QByteArray::number(i);
+        hrefs << path;
+        HttpFixture page = HttpFixture::html("<p>" + QByteArray(kPageBytes - 7, 'x') + "</p>");
+        if (i == 0)
+            page.delay = std::chrono::milliseconds(1000);
+        server.serve(path, page);
+    }
+    const HttpFixture root = links(hrefs);
+    server.serve("/", root);
+    tv::DownloadFetcher downloads;
+    ByteCountingFetcher fetcher(downloads);
+    tv::NetworkPageSource source;
+    tv::SourcePageReader pageReader(source);
+    CrawlOptions options;
+    options.keepText = !reader;
+    options.maxBytes = root.body.size() + 5 * kPageBytes; // the start page and five more
+    Crawler crawler(fetcher, options);
+    if (reader)
+        crawler.setPageReader(&pageReader);
+    QVERIFY(runToEnd(crawler, server.url("/")));
+
+    QStringList found;
+    for (const auto& page : crawler.pages())
+        found << QUrl(page.address).path();
+    QCOMPARE(found, (QStringList{"/", "/p0", "/p1", "/p2", "/p3", "/p4"}));
+    QCOMPARE(crawler.notices().size(), 1);
+    QVERIFY(crawler.notices()[0].startsWith("The crawl stopped at its limit of "));
+    // Held at most: the limit, the page that crossed it and the late one.
+    QVERIFY2(fetcher.handedOver <= options.maxBytes + 2 * kPageBytes,
+             qPrintable(QString::number(fetcher.handedOver)));
 }
 
 void TestCrawler::readsLinksInTheCountsParse_data()

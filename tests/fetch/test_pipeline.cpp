@@ -112,6 +112,8 @@ private slots:
     void perHostLimitAtTheServer();
     void busyHostLetsOtherHostsThrough();
     void byteBudgetPausesDownloading();
+    void textsWaitInTheirSmallerForm_data();
+    void textsWaitInTheirSmallerForm();
     void waitIsAnnounced();
     void stageRunsBetweenDownloadAndText();
     void cancelEndsEveryDownload();
@@ -320,6 +322,45 @@ void TestPipeline::byteBudgetPausesDownloading()
     QVERIFY(source.downloadsStarted() > started);
     for (int i = started; i < 10; ++i)
         QCOMPARE(source.fetchPage(rows[i]).text.left(1), QString::number(i));
+    QCOMPARE(source.heldBytes(), 0);
+}
+
+void TestPipeline::textsWaitInTheirSmallerForm_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("heldPerChar"); // bytes of the smaller form, per character
+    QTest::newRow("Latin script: UTF-8") << QStringLiteral("word") << 1;
+    QTest::newRow("Han script: UTF-16") << QStringLiteral("\u6f22\u5b57\u6587\u7ae0") << 2;
+}
+
+// A text made ahead of its turn waits in UTF-8 or UTF-16, whichever is the smaller, against the
+// run's held bytes, and is handed over unchanged.
+void TestPipeline::textsWaitInTheirSmallerForm()
+{
+    QFETCH(QString, word);
+    QFETCH(int, heldPerChar);
+    // Markup around every word: the page's bytes are several times its text.
+    QString text;
+    QByteArray html = "<!DOCTYPE html><meta charset=utf-8><body>";
+    for (int i = 0; i < 20000; ++i) {
+        text += (i ? QStringLiteral(" ") : QString()) + word;
+        html += "<b class=w>" + word.toUtf8() + "</b> ";
+    }
+    HttpServer server;
+    server.serve("/first", late("<p>first</p>", 300ms));
+    server.serve("/ahead", HttpFixture::html(html));
+    tv::NetworkPageSource source(quickOptions());
+    const QStringList rows{server.url("/first"), server.url("/ahead")};
+    source.announce(rows);
+    // The page after the one waited for is read to its text meanwhile: then it holds the text
+    // alone, not its bytes (several times more) nor a form twice its size.
+    const qint64 textBytes = text.size() * qint64(heldPerChar);
+    QTRY_VERIFY2(source.heldBytes() >= textBytes && source.heldBytes() < textBytes * 6 / 5,
+                 qPrintable(QString::number(source.heldBytes())));
+    QCOMPARE(source.fetchPage(rows[0]).text, QStringLiteral("first"));
+    const tv::FetchedPage ahead = source.fetchPage(rows[1]);
+    QCOMPARE(ahead.outcome, tv::FetchedPage::Outcome::Read);
+    QCOMPARE(ahead.text, text);
     QCOMPARE(source.heldBytes(), 0);
 }
 

@@ -55,19 +55,6 @@ QByteArray bigPage(const QString& base)
     return html + "</nav></body></html>";
 }
 
-QList<QByteArray> corpusPages()
-{
-    QList<QByteArray> bodies;
-    const QDir pages(corpusFolder() + QStringLiteral("/pages"));
-    for (const QString& name :
-         pages.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name)) {
-        QFile file(pages.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            bodies << file.readAll();
-    }
-    return bodies;
-}
-
 QString writeList(const QTemporaryDir& dir, const QString& name, const QStringList& urls)
 {
     const QString path = dir.filePath(name);
@@ -117,7 +104,7 @@ void crawl(ServerFarm& farm)
 
 void count(ServerFarm& farm, const QTemporaryDir& dir)
 {
-    const QList<QByteArray> bodies = corpusPages();
+    const QList<QByteArray> bodies = corpusPageBodies();
     if (bodies.isEmpty()) {
         out() << "count skipped (no corpus)" << Qt::endl;
         return;

@@ -40,14 +40,7 @@ constexpr int kParallel = 32;
 
 QList<QByteArray> pageBodies()
 {
-    QList<QByteArray> bodies;
-    const QDir pages(corpusFolder() + QStringLiteral("/pages"));
-    for (const QString& name :
-         pages.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name)) {
-        QFile file(pages.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            bodies << file.readAll();
-    }
+    QList<QByteArray> bodies = corpusPageBodies();
     if (!bodies.isEmpty()) {
         out() << "pages from the corpus (" << bodies.size() << ")" << Qt::endl;
         return bodies;

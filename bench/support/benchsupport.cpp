@@ -1,6 +1,8 @@
 #include "benchsupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -71,6 +73,19 @@ QString corpusFolder()
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
     return QStringLiteral(TV_SOURCE_DIR "/../shared/corpus");
+}
+
+QList<QByteArray> corpusPageBodies()
+{
+    QList<QByteArray> bodies;
+    const QDir pages(corpusFolder() + QStringLiteral("/pages"));
+    for (const QString& name :
+         pages.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name)) {
+        QFile file(pages.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            bodies << file.readAll();
+    }
+    return bodies;
 }
 
 } // namespace tv::bench

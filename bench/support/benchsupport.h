@@ -1,6 +1,8 @@
 #pragma once
 // What every benchmark shares: its "name value unit" lines, the memory of the process, timing,
 // and where the page corpus lives.
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTextStream>
 #include <functional>
@@ -30,5 +32,7 @@ double median(std::vector<double> values);
 
 // The page corpus: TV_CORPUS, or ../shared/corpus next to the repository.
 QString corpusFolder();
+// The bytes of the corpus's pages, in the order of their names; none without a corpus.
+QList<QByteArray> corpusPageBodies();
 
 } // namespace tv::bench

@@ -75,6 +75,7 @@ QStringList keptFolders()
 class TestKeptStore : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void keptTextIsWhatWasCounted_data();
     void keptTextIsWhatWasCounted();
     void recordsReadBack();
@@ -82,7 +83,19 @@ private slots:
     void storeLimitDropsOldestRuns();
     void folderGoesWithItsStore();
     void leftoversOfAGoneProgramAreRemoved();
+
+private:
+    QTemporaryDir m_temp;
 };
+
+void TestKeptStore::initTestCase()
+{
+    // Other tests that keep texts run alongside and clear leftovers in the shared temporary
+    // folder too; one of them taking this test's leftover first would race its checks.
+    QVERIFY(m_temp.isValid());
+    qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
+    QCOMPARE(QDir::tempPath(), m_temp.path());
+}
 
 void TestKeptStore::keptTextIsWhatWasCounted_data()
 {

@@ -503,8 +503,11 @@ private slots:
         env.insert(QStringLiteral("TMPDIR"), scratch.path());
         QProcess process;
         process.setProcessEnvironment(env);
+        // One page at a time: the stalled page is asked for only once the first is counted, so
+        // the interrupt cannot come while the first is still on its way.
         process.start(cliProgram(),
                       {QStringLiteral("--partial-on-interrupt"), QStringLiteral("--engine"), engine,
+                       QStringLiteral("--parallel"), QStringLiteral("0"),
                        QStringLiteral("--format=tsv"),
                        m_server.siteAddress(QStringLiteral("/before-stall")),
                        m_server.siteAddress(QStringLiteral("/stalled-partial")),

@@ -1,6 +1,6 @@
 // The encoding sniffing: a Content-Type line, then the page's bytes.
-#include "fetch/encoding.h"
 #include "fuzztarget.h"
+#include "pagetext/encoding.h"
 
 TV_FUZZ_TARGET(encoding)
 {

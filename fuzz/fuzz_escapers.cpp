@@ -1,8 +1,8 @@
 // The command line's output escapers: for any text, what reaches a terminal holds no control
 // character, and each format's field reads back as the text.
 #include "cli/terminaltext.h"
-#include "fetch/addressdisplay.h"
 #include "fuzztarget.h"
+#include "network/addressdisplay.h"
 #include "results/resultformats.h"
 
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 // A crawled page's links read from the tree its text is read from: whenever that tree answers,
 // it must give exactly the links of the page's own parse, since the crawl then parses it once.
 #include "crawl/pagelinks.h"
-#include "fetch/encoding.h"
-#include "fetch/renderedtext.h"
 #include "fuzztarget.h"
+#include "pagetext/encoding.h"
+#include "pagetext/renderedtext.h"
 #include "platform/guard.h"
 
 #include <optional>

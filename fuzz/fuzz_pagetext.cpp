@@ -1,7 +1,7 @@
 // The page text: a Content-Type line, then the page's bytes, through everything a downloaded
 // page goes through (encoding, HTML parse, rendered text).
-#include "fetch/pagetext.h"
 #include "fuzztarget.h"
+#include "pagetext/pagetext.h"
 #include "platform/guard.h"
 
 TV_FUZZ_TARGET(pagetext)

@@ -2,8 +2,8 @@
 // whatever becomes of their insides: the input is a style sheet, then after the first NUL a
 // page that links it, read with it (so every element is matched against its rules); the whole
 // input is also read as a style attribute.
-#include "fetch/renderedtext.h"
 #include "fuzztarget.h"
+#include "pagetext/renderedtext.h"
 #include "style/declarations.h"
 #include "style/stylesheet.h"
 

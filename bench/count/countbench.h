@@ -3,7 +3,7 @@
 // in a results model as the window does, and a page source of one text.
 #include "count/countobserver.h"
 #include "count/countrequest.h"
-#include "fetch/pagesource.h"
+#include "network/pagesource.h"
 #include "results/countedrows.h"
 #include "results/counttexts.h"
 #include "results/resultsmodel.h"

@@ -1,7 +1,7 @@
 // Over the page corpus: how fast pages become text compared with gumbo's bare parse, the
 // slowest page per byte, peak memory, and how far each page's words are from the browser's.
 // Options: --dump FOLDER writes each page's text there for comparison by eye.
-#include "fetch/pagetext.h"
+#include "pagetext/pagetext.h"
 #include "support/benchsupport.h"
 #include "support/hostilepages.h"
 #include "support/plainwords.h"

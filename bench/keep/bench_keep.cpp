@@ -9,10 +9,10 @@
 #include "app/concordanceview.h"
 #include "count/countobserver.h"
 #include "count/textmethod.h"
-#include "fetch/pagetext.h"
 #include "keep/concordance.h"
 #include "keep/keptstore.h"
 #include "keep/runkeeper.h"
+#include "pagetext/pagetext.h"
 #include "platform/desktop.h"
 #include "support/benchsupport.h"
 

@@ -7,7 +7,7 @@
 // words go into the database method's SQLite table (one row per occurrence) and its query.
 #include "count/blankdatabase.h"
 #include "count/wordtable.h"
-#include "fetch/pagetext.h"
+#include "pagetext/pagetext.h"
 #include "pgstore/pagewords.h"
 #include "pgstore/pgtestserver.h"
 #include "pgstore/wordstore.h"

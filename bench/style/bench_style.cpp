@@ -4,7 +4,7 @@
 // run's cache answers. Speed: pages to text with their sheets (already loaded), without them, and
 // gumbo's bare parse, in the same run, over corpus-css and over the page corpus with one site's
 // sheets linked from every page. Options: --dump FOLDER writes each corpus-css page's text there.
-#include "fetch/renderedtext.h"
+#include "pagetext/renderedtext.h"
 #include "style/pagestyle.h"
 #include "style/sheetlinks.h"
 #include "style/sheetloader.h"

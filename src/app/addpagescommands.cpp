@@ -2,7 +2,7 @@
 
 #include "app/addpagesdialog.h"
 #include "app/mainwindow.h"
-#include "fetch/networkpagesource.h"
+#include "network/networkpagesource.h"
 
 #include <QAction>
 

@@ -4,9 +4,9 @@
 
 #include "app/windowcount.h"
 #include "app/wordanalysisdialog.h"
-#include "fetch/addressdisplay.h"
-#include "fetch/localfilepages.h"
-#include "fetch/networkpagesource.h"
+#include "network/addressdisplay.h"
+#include "network/localfilepages.h"
+#include "network/networkpagesource.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/guard.h"

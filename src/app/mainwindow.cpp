@@ -1,6 +1,6 @@
 #include "app/mainwindow.h"
 
-#include "fetch/networkpagesource.h"
+#include "network/networkpagesource.h"
 #include "platform/guard.h"
 #include "platform/settings.h"
 #include "platform/windowcontrols.h"

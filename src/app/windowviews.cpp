@@ -6,7 +6,7 @@
 #include "app/mainwindow.h"
 #include "app/pagetextview.h"
 #include "app/wordchartview.h"
-#include "fetch/localfilepages.h"
+#include "network/localfilepages.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "platform/windowcontrols.h"

@@ -1,6 +1,6 @@
 #include "cliarguments.h"
 
-#include "fetch/localfilepages.h"
+#include "network/localfilepages.h"
 #include "pgstore/serveraddress.h"
 #include "pgstore/shard.h"
 

@@ -1,8 +1,8 @@
 #include "cli/clicount.h"
 
 #include "cli/console.h"
-#include "fetch/addressdisplay.h"
 #include "keep/runkeeper.h"
+#include "network/addressdisplay.h"
 
 namespace tv {
 

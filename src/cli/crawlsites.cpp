@@ -6,8 +6,8 @@
 #include "crawl/downloadfetcher.h"
 #include "crawl/sitemapreader.h"
 #include "crawl/sourcepagereader.h"
-#include "fetch/addressdisplay.h"
-#include "fetch/networkpagesource.h"
+#include "network/addressdisplay.h"
+#include "network/networkpagesource.h"
 #include "sites/sitelistmodel.h"
 
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #pragma once
 // What a count hands back: the rows of its results, what became of each site, and a summary.
-#include "fetch/pagesource.h"
+#include "network/pagesource.h"
 
 #include <QString>
 #include <QStringView>

@@ -7,7 +7,7 @@
 #include "count/wordclean.h"
 #include "count/wordsplitter.h"
 #include "count/wordtable.h"
-#include "fetch/addressdisplay.h"
+#include "network/addressdisplay.h"
 #include "platform/files.h"
 #include "platform/guard.h"
 

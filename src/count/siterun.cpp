@@ -1,7 +1,7 @@
 #include "count/siterun.h"
 
 #include "count/countobserver.h"
-#include "fetch/pagesource.h"
+#include "network/pagesource.h"
 #include "platform/errorreport.h"
 
 #include <utility>

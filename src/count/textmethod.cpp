@@ -8,7 +8,7 @@
 #include "count/wordclean.h"
 #include "count/wordsplitter.h"
 #include "count/wordtally.h"
-#include "fetch/removetags.h"
+#include "pagetext/removetags.h"
 #include "platform/guard.h"
 
 #include <algorithm>

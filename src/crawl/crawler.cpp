@@ -3,7 +3,7 @@
 #include "crawl/crawlpagereader.h"
 #include "crawl/pagelinks.h"
 #include "crawl/siteaddress.h"
-#include "fetch/pagetext.h"
+#include "pagetext/pagetext.h"
 #include "platform/guard.h"
 #include "platform/heap.h"
 

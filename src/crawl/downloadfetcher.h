@@ -2,7 +2,7 @@
 // The resource fetcher over the program's own page downloads (redirects, compression, time
 // limits, size cap), in the event loop of the thread that makes it.
 #include "crawl/resourcefetcher.h"
-#include "fetch/download.h"
+#include "network/download.h"
 
 #include <QNetworkAccessManager>
 #include <QObject>

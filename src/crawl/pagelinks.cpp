@@ -1,9 +1,9 @@
 #include "crawl/pagelinks.h"
 
 #include "crawl/siteaddress.h"
-#include "fetch/arena.h"
-#include "fetch/encoding.h"
-#include "fetch/htmlbounds.h"
+#include "pagetext/arena.h"
+#include "pagetext/encoding.h"
+#include "pagetext/htmlbounds.h"
 #include "platform/guard.h"
 
 #include <QSet>

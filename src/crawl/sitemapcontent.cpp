@@ -1,7 +1,7 @@
 #include "crawl/sitemapcontent.h"
 
 #include "crawl/siteaddress.h"
-#include "fetch/inflater.h"
+#include "network/inflater.h"
 #include "platform/guard.h"
 
 #include <QSet>

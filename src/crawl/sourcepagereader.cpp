@@ -1,7 +1,7 @@
 #include "crawl/sourcepagereader.h"
 
-#include "fetch/networkpagesource.h"
-#include "fetch/pagetext.h"
+#include "network/networkpagesource.h"
+#include "pagetext/pagetext.h"
 #include "platform/guard.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 // What a run keeps of each page it counted, and of how it split pages into words: what the
 // views behind the numbers read.
-#include "fetch/pagesource.h"
+#include "network/pagesource.h"
 #include "words/stoplist.h"
 #include "words/wordrule.h"
 

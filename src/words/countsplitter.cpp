@@ -2,7 +2,7 @@
 
 #include "count/sortkeys.h"
 #include "count/wordtable.h"
-#include "fetch/addressdisplay.h"
+#include "network/addressdisplay.h"
 
 #include <QHash>
 

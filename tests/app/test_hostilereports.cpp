@@ -1,7 +1,7 @@
 // What a hostile server sends ends up in the window's boxes: it is shown as the characters it
 // is, never read as markup. The server runs in this process on 127.0.0.1.
 #include "app/widgetdialogs.h"
-#include "fetch/networkpagesource.h"
+#include "network/networkpagesource.h"
 #include "support/httpserver.h"
 #include "support/recorders.h"
 #include "support/testenv.h"

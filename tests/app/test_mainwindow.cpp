@@ -2,7 +2,7 @@
 // pointer rules and the results-list layouts.
 #include "app/mainwindow.h"
 #include "count/provider.h"
-#include "fetch/pagesource.h"
+#include "network/pagesource.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/spreadsheet.h"

@@ -1,7 +1,7 @@
 // The site list's status column: what became of each site, failures collected there when the
 // user asks, a retry of the failed sites, long site names elided in the middle, and drops of
 // files and addresses onto the list.
-#include "fetch/networkpagesource.h"
+#include "network/networkpagesource.h"
 #include "support/httpserver.h"
 #include "support/testenv.h"
 #include "windowharness.h"

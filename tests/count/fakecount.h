@@ -2,7 +2,7 @@
 // Test doubles for counting: a window that records what a count and the "Start Counting" run
 // did, and a page source that serves texts per address and records what was asked of it.
 #include "count/countingrun.h"
-#include "fetch/pagesource.h"
+#include "network/pagesource.h"
 
 #include <QHash>
 #include <QStringList>

@@ -2,9 +2,9 @@
 // gzip, plain list; damage and limits) and the links of an HTML page.
 #include "crawl/pagelinks.h"
 #include "crawl/sitemapcontent.h"
-#include "fetch/encoding.h"
-#include "fetch/inflater.h"
-#include "fetch/renderedtext.h"
+#include "network/inflater.h"
+#include "pagetext/encoding.h"
+#include "pagetext/renderedtext.h"
 #include "support/httpserver.h"
 
 #include <QtTest>

@@ -5,7 +5,7 @@
 #include "crawl/crawlpagereader.h"
 #include "crawl/downloadfetcher.h"
 #include "crawl/sourcepagereader.h"
-#include "fetch/networkpagesource.h"
+#include "network/networkpagesource.h"
 #include "recordingfetcher.h"
 #include "support/httpserver.h"
 

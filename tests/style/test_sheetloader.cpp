@@ -1,7 +1,7 @@
 // The sheet loader over a fetcher that answers from a table: one download per sheet for the
 // whole run, @import chains and cycles, the bounds, and sheets that fail; and the text of a page
 // read with what the loader gave it.
-#include "fetch/renderedtext.h"
+#include "pagetext/renderedtext.h"
 #include "style/sheetlinks.h"
 #include "style/sheetloader.h"
 #include "support/testenv.h"

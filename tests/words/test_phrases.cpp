@@ -1,6 +1,6 @@
 // Phrases of two and three words: within one line of the rendered text, never across a line
 // break, a table cell, a stop word or a page.
-#include "fetch/renderedtext.h"
+#include "pagetext/renderedtext.h"
 #include "platform/guard.h"
 #include "support/testenv.h"
 #include "words/tokenizer.h"

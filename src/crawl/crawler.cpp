@@ -20,7 +20,8 @@ struct Crawler::Slot {
         Ready,     // answered and read (`answer`): waits for its turn
         Borrowing, // a redirect led to the page a later slot (`source`) is reading: that
                    // answer is this one's, so that the page keeps the earlier place
-        Skipped,   // left out, for `skipReason`
+        Skipped,   // left out on purpose, for `skipReason`
+        Failed,    // its redirects could not be followed to a page, for `skipReason`
         Duplicate, // a redirect led to a page read or being read: nothing to give
         Lent,      // its answer went to an earlier, borrowing slot: nothing to give
     };
@@ -46,7 +47,7 @@ struct Crawler::Slot {
     State state = State::Asking;
     Answer answer;                // Reading, Ready
     std::shared_ptr<Slot> source; // Borrowing
-    QString skipReason;           // Skipped
+    QString skipReason;           // Skipped, Failed
 };
 
 namespace {
@@ -337,13 +338,15 @@ void Crawler::onRedirect(const std::shared_ptr<Slot>& slot, const QString& targe
 {
     const QUrl url(target);
     const QString address = normalisedAddress(url);
-    const auto settle = [&](const QString& reason) {
-        slot->state = Slot::State::Skipped;
+    const auto settle = [&](const QString& reason, Slot::State state = Slot::State::Skipped) {
+        slot->state = state;
         slot->skipReason = reason;
         processReady();
     };
+    // A page that redirects without end could not be downloaded, as a listed page could not.
     if (++slot->hops > kMaxRedirects)
-        return settle(QStringLiteral("it redirects more than %1 times").arg(kMaxRedirects));
+        return settle(QStringLiteral("it redirects more than %1 times").arg(kMaxRedirects),
+                      Slot::State::Failed);
     const ScopeVerdict verdict = m_scope.judge(url, slot->entry.depth, CrawlStep::Hop, tally());
     const QString leadsTo = address.isEmpty() ? target : address;
     if (verdict == ScopeVerdict::NotAWebAddress || verdict == ScopeVerdict::OtherSite)
@@ -546,8 +549,8 @@ void Crawler::process(Slot& slot)
     m_known[entry.address] = Known::Done;
     if (slot.state == Slot::State::Duplicate || slot.state == Slot::State::Lent)
         return;
-    if (slot.state == Slot::State::Skipped) {
-        skip(entry.address, slot.skipReason);
+    if (slot.state == Slot::State::Skipped || slot.state == Slot::State::Failed) {
+        skip(entry.address, slot.skipReason, slot.state == Slot::State::Failed);
         return;
     }
     if (!r.ok()) {

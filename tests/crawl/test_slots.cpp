@@ -122,6 +122,12 @@ void TestSlots::answersInTheOrderGiven_data()
         << 1 << QStringList{"/a: to /gone", "/gone: missing", "/b: page", "/c: page"}
         << QStringList{"/", "/b", "/c"}
         << QStringList{"/a: Could not load http://example.com/gone: not found (404) [failed]"};
+    QStringList endless{"/a: to /r1"};
+    for (int hop = 1; hop <= 20; ++hop)
+        endless << QStringLiteral("/r%1: to /r%2").arg(hop).arg(hop + 1);
+    QTest::newRow("a redirect without end fails")
+        << 1 << endless + QStringList{"/b: page", "/c: page"} << QStringList{"/", "/b", "/c"}
+        << QStringList{"/a: it redirects more than 20 times [failed]"};
 }
 
 void TestSlots::answersInTheOrderGiven()

@@ -12,28 +12,42 @@
 
 namespace tv {
 
+// One page asked for, from its request to its turn to be taken, in an explicit state.
 struct Crawler::Slot {
+    enum class State : quint8 {
+        Asking,    // its request, or a redirect's next hop, is on its way or waits its turn
+        Reading,   // answered (`answer`): its links, and its text when kept, are being read
+        Ready,     // answered and read (`answer`): waits for its turn
+        Borrowing, // a redirect led to the page a later slot (`source`) is reading: that
+                   // answer is this one's, so that the page keeps the earlier place
+        Skipped,   // left out on purpose, for `skipReason`
+        Failed,    // its redirects could not be followed to a page, for `skipReason`
+        Duplicate, // a redirect led to a page read or being read: nothing to give
+        Lent,      // its answer went to an earlier, borrowing slot: nothing to give
+    };
+    struct Answer {
+        FetchedResource resource;
+        PageLinks links;
+        QString parseError;
+        QString text;
+        QString textError;
+        quint64 reading = 0; // the reader's ticket, while the reader holds the page
+        qint64 readingBytes = 0;
+    };
+
+    // Its own answer is still to come.
+    bool waiting() const { return state == State::Asking || state == State::Reading; }
+
     Entry entry;
-    bool isStart = false;
-    QString current; // the address asked for last: the entry's, or where its redirects led
+    bool isStart = false; // its redirects are followed at once, and the site moves with it
+    QString current;      // the address asked for last: the entry's, or where its redirects led
     int hops = 0;
     quint64 ticket = 0;
-    bool fetched = false;
-    bool parsed = false;
-    bool duplicate = false; // a redirect led to a page read or being read
-    // A redirect led to the page a later slot is reading: this slot takes that answer (`source`),
-    // so that the page keeps the earlier place, and the later slot gives nothing (`adopted`).
-    std::shared_ptr<Slot> source;
-    bool adopted = false;
-    QString skipReason; // not kept, for this reason
-    FetchedResource resource;
-    PageLinks links;
-    QString parseError;
-    QString text;
-    QString textError;
-    quint64 reading = 0; // the reader's ticket, while the reader holds the page
-    qint64 readingBytes = 0;
     qint64 heldBytes = 0; // of the page answered, until it is kept or let go
+    State state = State::Asking;
+    Answer answer;                // Reading, Ready
+    std::shared_ptr<Slot> source; // Borrowing
+    QString skipReason;           // Skipped, Failed
 };
 
 namespace {
@@ -68,10 +82,10 @@ QString duration(std::chrono::milliseconds ms)
 } // namespace
 
 Crawler::Crawler(ResourceFetcher& fetcher, CrawlOptions options, QObject* parent)
-    : QObject(parent), m_fetcher(fetcher), m_options(std::move(options))
+    : QObject(parent), m_fetcher(fetcher), m_options(std::move(options)),
+      m_scope(
+          {m_options.under, m_options.maxDepth, m_options.maxPages, m_options.maxKnownAddresses})
 {
-    if (!m_options.under.isEmpty() && !m_options.under.startsWith(u'/'))
-        m_options.under.prepend(u'/');
     m_options.connectionsPerHost = std::max(1, m_options.connectionsPerHost);
     // Finding links takes a full parse; two parsers keep both cores busy while pages arrive.
     m_parsers.setMaxThreadCount(2);
@@ -122,7 +136,7 @@ void Crawler::start(const QString& address)
     returnLargeBlocksToTheSystem();
     m_deadline.start(m_options.maxTime);
     m_clock.start();
-    m_site = siteOf(url);
+    m_scope.setSite(siteOf(url));
     m_known.insert(normal, Known::Queued);
     m_queue.push_back({normal, 0});
     pump();
@@ -146,9 +160,9 @@ CrawlProgress Crawler::progressNow() const
     return p;
 }
 
-bool Crawler::atPageLimit() const
+CrawlTally Crawler::tally() const
 {
-    return int(m_pages.size() + m_inFlight.size()) >= m_options.maxPages;
+    return {int(m_known.size()), int(m_pages.size() + m_inFlight.size())};
 }
 
 bool Crawler::pastByteLimit() const
@@ -161,9 +175,8 @@ bool Crawler::pastByteLimit() const
 std::chrono::milliseconds Crawler::pause() const
 {
     std::chrono::milliseconds wait = m_options.delay;
-    const auto rules = m_robots.constFind(m_site);
-    if (rules != m_robots.constEnd() && rules->crawlDelay())
-        wait = std::max(wait, std::chrono::milliseconds(qint64(*rules->crawlDelay() * 1000.0)));
+    if (const std::optional<double> delay = m_scope.robots().crawlDelay())
+        wait = std::max(wait, std::chrono::milliseconds(qint64(*delay * 1000.0)));
     return wait;
 }
 
@@ -171,21 +184,27 @@ void Crawler::pump()
 {
     if (!m_running)
         return;
-    if (!m_robots.contains(m_site)) {
+    if (!m_scope.hasRobots(m_scope.site())) {
         if (m_robotsPending.isEmpty())
-            fetchRobots(QUrl(m_site));
+            fetchRobots(QUrl(m_scope.site()));
         return;
     }
-    const RobotsRules& rules = m_robots[m_site];
     // A slot connected to progress() may stop the crawl while this loop starts requests.
     while (m_running) {
         // A redirect's next hop holds its place already; new pages wait for a free one.
         const bool hop = !m_hops.empty();
         if (m_requesting >= m_options.connectionsPerHost)
             break;
-        if (!hop && (int(m_inFlight.size()) >= m_options.connectionsPerHost + kMaxWaiting ||
-                     m_queue.empty() || atPageLimit() || pastByteLimit()))
-            break;
+        ScopeVerdict verdict = ScopeVerdict::Allowed;
+        if (!hop) {
+            if (int(m_inFlight.size()) >= m_options.connectionsPerHost + kMaxWaiting ||
+                m_queue.empty() || pastByteLimit())
+                break;
+            const Entry& next = m_queue.front();
+            verdict = m_scope.judge(QUrl(next.address), next.depth, CrawlStep::Ask, tally());
+            if (verdict == ScopeVerdict::OverPageBudget)
+                break;
+        }
         if (m_sinceRequest.isValid()) {
             const qint64 wait = pause().count() - m_sinceRequest.elapsed();
             if (wait > 0) {
@@ -203,14 +222,14 @@ void Crawler::pump()
         }
         Entry entry = std::move(m_queue.front());
         m_queue.pop_front();
-        if (!rules.allows(QUrl(entry.address))) {
+        if (verdict != ScopeVerdict::Allowed) {
             m_known[entry.address] = Known::Done;
-            skip(entry.address, QStringLiteral("robots.txt asks crawlers not to read it"));
+            skip(entry.address, m_scope.reason(verdict));
             if (entry.depth == 0)
                 notice(Notice::Robots,
                        QStringLiteral("The robots.txt of %1 asks crawlers not to read the start "
                                       "page %2.")
-                           .arg(m_site, entry.address));
+                           .arg(m_scope.site(), entry.address));
             continue;
         }
         startSlot(std::move(entry));
@@ -279,7 +298,7 @@ void Crawler::onRobots(const FetchedResource& resource, const QString& site)
                    .arg(RobotsMatcher::kMaxWildcardPatterns)
                    .arg(rules.ignoredPatterns()),
                true);
-    m_robots.insert(site, rules);
+    m_scope.setRobots(site, rules);
     processReady();
 }
 
@@ -319,22 +338,26 @@ void Crawler::onRedirect(const std::shared_ptr<Slot>& slot, const QString& targe
 {
     const QUrl url(target);
     const QString address = normalisedAddress(url);
-    const auto settle = [&](const QString& reason) {
+    const auto settle = [&](const QString& reason, Slot::State state = Slot::State::Skipped) {
+        slot->state = state;
         slot->skipReason = reason;
-        slot->fetched = slot->parsed = true;
         processReady();
     };
+    // A page that redirects without end could not be downloaded, as a listed page could not.
     if (++slot->hops > kMaxRedirects)
-        return settle(QStringLiteral("it redirects more than %1 times").arg(kMaxRedirects));
-    if (address.isEmpty() || siteOf(url) != m_site)
-        return settle(QStringLiteral("it leads to %1, on another site").arg(target));
+        return settle(QStringLiteral("it redirects more than %1 times").arg(kMaxRedirects),
+                      Slot::State::Failed);
+    const ScopeVerdict verdict = m_scope.judge(url, slot->entry.depth, CrawlStep::Hop, tally());
+    const QString leadsTo = address.isEmpty() ? target : address;
+    if (verdict == ScopeVerdict::NotAWebAddress || verdict == ScopeVerdict::OtherSite)
+        return settle(m_scope.reason(verdict, leadsTo));
+    // A page of the site read or being read is not asked for again, whatever else holds for it.
     const auto known = m_known.constFind(address);
     if (known != m_known.constEnd() && *known == Known::Started) {
         const auto self = std::find(m_inFlight.begin(), m_inFlight.end(), slot);
         for (auto it = self == m_inFlight.end() ? self : self + 1; it != m_inFlight.end(); ++it) {
-            Slot& later = **it;
-            if (later.current == address && !later.adopted && !later.source) {
-                later.adopted = true;
+            if ((*it)->current == address && canLend(*it)) {
+                slot->state = Slot::State::Borrowing;
                 slot->source = *it;
                 processReady();
                 return;
@@ -342,23 +365,27 @@ void Crawler::onRedirect(const std::shared_ptr<Slot>& slot, const QString& targe
         }
     }
     if (known != m_known.constEnd() && *known != Known::Queued) {
-        slot->duplicate = true;
-        slot->fetched = slot->parsed = true;
+        slot->state = Slot::State::Duplicate;
         processReady();
         return;
     }
     if (known != m_known.constEnd())
         std::erase_if(m_queue, [&](const Entry& e) { return e.address == address; });
     m_known[address] = Known::Done;
-    if (!m_robots.value(m_site).allows(url))
-        return settle(QStringLiteral("it leads to %1, which robots.txt asks crawlers not to read")
-                          .arg(address));
-    if (!isUnder(url.path(QUrl::FullyEncoded), m_options.under))
-        return settle(QStringLiteral("it leads to %1, outside %2").arg(address, m_options.under));
+    if (verdict != ScopeVerdict::Allowed)
+        return settle(m_scope.reason(verdict, leadsTo));
     m_known[address] = Known::Started;
     slot->current = address;
     m_hops.push_back(slot);
     pump();
+}
+
+bool Crawler::canLend(const std::shared_ptr<Slot>& slot) const
+{
+    // A slot lends its answer once, and not while it borrows one itself.
+    return slot->state != Slot::State::Borrowing && slot->state != Slot::State::Lent &&
+           std::none_of(m_inFlight.begin(), m_inFlight.end(),
+                        [&](const std::shared_ptr<Slot>& s) { return s->source == slot; });
 }
 
 void Crawler::onFetched(const std::shared_ptr<Slot>& slot, const FetchedResource& resource)
@@ -367,8 +394,8 @@ void Crawler::onFetched(const std::shared_ptr<Slot>& slot, const FetchedResource
         onRedirect(slot, resource.redirectTarget);
         return;
     }
-    slot->fetched = true;
-    slot->resource = resource;
+    slot->state = Slot::State::Reading;
+    slot->answer.resource = resource;
     slot->heldBytes = resource.body.size();
     m_waitingBytes += slot->heldBytes;
     if (resource.ok() && m_reader && !m_options.keepText && sureToKeep(*slot))
@@ -377,7 +404,7 @@ void Crawler::onFetched(const std::shared_ptr<Slot>& slot, const FetchedResource
              (m_options.keepText || pageKind(resource.contentType) == PageKind::Html))
         parse(slot);
     else
-        slot->parsed = true;
+        slot->state = Slot::State::Ready;
     processReady();
 }
 
@@ -385,31 +412,32 @@ bool Crawler::sureToKeep(const Slot& slot) const
 {
     // Pages the crawl may yet drop are read here: the reader's pages count as read for the
     // count, and their style sheets are asked for.
-    if (m_bytes + m_readingBytes + slot.resource.body.size() > m_options.maxBytes)
+    if (m_bytes + m_readingBytes + slot.answer.resource.body.size() > m_options.maxBytes)
         return false;
     if (!slot.isStart)
         return true; // followed only within the site, the prefix and robots.txt
-    const QUrl finalUrl(slot.resource.finalUrl);
-    return !normalisedAddress(finalUrl).isEmpty() && siteOf(finalUrl) == m_site &&
-           m_robots.value(m_site).allows(finalUrl) &&
-           isUnder(finalUrl.path(QUrl::FullyEncoded), m_options.under);
+    // The start page is sure to be kept when it landed where any page's redirect may lead: on
+    // the site it started on, under the prefix, allowed by robots.txt.
+    return m_scope.judge(QUrl(slot.answer.resource.finalUrl), 0, CrawlStep::Hop, tally()) ==
+           ScopeVerdict::Allowed;
 }
 
 void Crawler::read(const std::shared_ptr<Slot>& slot)
 {
-    const FetchedResource& r = slot->resource;
+    Slot::Answer& answer = slot->answer;
+    const FetchedResource& r = answer.resource;
     // The address process() keeps the page under.
     const QString address = slot->isStart ? normalisedAddress(QUrl(r.finalUrl)) : slot->current;
-    slot->readingBytes = r.body.size();
-    m_readingBytes += slot->readingBytes;
+    answer.readingBytes = r.body.size();
+    m_readingBytes += answer.readingBytes;
     std::weak_ptr<Slot> weak(slot);
-    slot->reading = m_reader->read(address, r, [this, weak](const CrawlPageReader::Read& read) {
+    answer.reading = m_reader->read(address, r, [this, weak](const CrawlPageReader::Read& read) {
         auto s = weak.lock();
-        if (!s)
+        if (!s || s->state != Slot::State::Reading)
             return;
-        s->links = read.links;
-        s->parseError = read.error;
-        s->parsed = true;
+        s->answer.links = read.links;
+        s->answer.parseError = read.error;
+        s->state = Slot::State::Ready;
         processReady();
     });
 }
@@ -417,19 +445,18 @@ void Crawler::read(const std::shared_ptr<Slot>& slot)
 void Crawler::letGo(Slot& slot)
 {
     m_waitingBytes -= std::exchange(slot.heldBytes, 0);
-    m_readingBytes -= slot.readingBytes;
-    slot.readingBytes = 0;
-    if (slot.reading)
-        m_reader->drop(std::exchange(slot.reading, 0));
+    m_readingBytes -= std::exchange(slot.answer.readingBytes, 0);
+    if (slot.answer.reading)
+        m_reader->drop(std::exchange(slot.answer.reading, 0));
 }
 
 void Crawler::parse(const std::shared_ptr<Slot>& slot)
 {
     QPointer<Crawler> self(this);
     std::weak_ptr<Slot> weak(slot);
-    m_parsers.start([self, weak, body = slot->resource.body, type = slot->resource.contentType,
-                     url = QUrl(slot->resource.finalUrl), token = m_options.productToken,
-                     keepText = m_options.keepText] {
+    const FetchedResource& r = slot->answer.resource;
+    m_parsers.start([self, weak, body = r.body, type = r.contentType, url = QUrl(r.finalUrl),
+                     token = m_options.productToken, keepText = m_options.keepText] {
         PageLinks links;
         QString parseError;
         QString text;
@@ -456,13 +483,13 @@ void Crawler::parse(const std::shared_ptr<Slot>& slot)
             [self, weak, links = std::move(links), parseError = std::move(parseError),
              text = std::move(text), textError = std::move(textError)] {
                 auto s = weak.lock();
-                if (!s || !self)
+                if (!s || !self || s->state != Slot::State::Reading)
                     return;
-                s->links = links;
-                s->parseError = parseError;
-                s->text = text;
-                s->textError = textError;
-                s->parsed = true;
+                s->answer.links = links;
+                s->answer.parseError = parseError;
+                s->answer.text = text;
+                s->answer.textError = textError;
+                s->state = Slot::State::Ready;
                 self->processReady();
             },
             Qt::QueuedConnection);
@@ -478,31 +505,17 @@ void Crawler::processReady()
         const std::shared_ptr<Slot> slot = m_inFlight.front();
         // The slot whose answer this one takes may itself take a later one's.
         Slot* answer = slot.get();
-        while (answer->source)
+        while (answer->state == Slot::State::Borrowing)
             answer = answer->source.get();
-        if (!answer->fetched || !answer->parsed)
+        if (answer->waiting())
             break;
-        if (slot->source) {
-            const Slot& source = *answer;
-            slot->current = source.current;
-            slot->duplicate = source.duplicate;
-            slot->skipReason = source.skipReason;
-            slot->resource = source.resource;
-            slot->links = source.links;
-            slot->parseError = source.parseError;
-            slot->text = source.text;
-            slot->textError = source.textError;
-            // The page read for the later slot is this one's now.
-            slot->reading = std::exchange(answer->reading, 0);
-            slot->readingBytes = std::exchange(answer->readingBytes, 0);
-            slot->fetched = slot->parsed = true;
-            slot->source.reset();
-        }
-        if (slot->isStart && slot->resource.ok()) {
+        if (slot->state == Slot::State::Borrowing)
+            takeAnswer(*slot, *answer);
+        if (slot->isStart && slot->state == Slot::State::Ready && slot->answer.resource.ok()) {
             // A start page that moved to another site is judged by that site's robots.txt.
-            const QUrl finalUrl(slot->resource.finalUrl);
+            const QUrl finalUrl(slot->answer.resource.finalUrl);
             const QString site = siteOf(finalUrl);
-            if (!site.isEmpty() && !m_robots.contains(site)) {
+            if (!site.isEmpty() && !m_scope.hasRobots(site)) {
                 if (m_robotsPending.isEmpty())
                     fetchRobots(finalUrl);
                 return;
@@ -516,15 +529,28 @@ void Crawler::processReady()
     pump();
 }
 
+void Crawler::takeAnswer(Slot& slot, Slot& answer)
+{
+    // The page read for the later slot is this one's now, and the slots it went through have
+    // nothing left to give.
+    slot.current = answer.current;
+    slot.state = answer.state;
+    slot.answer = std::exchange(answer.answer, {});
+    slot.skipReason = answer.skipReason;
+    for (Slot* lent = slot.source.get(); lent; lent = lent->source.get())
+        lent->state = Slot::State::Lent;
+    slot.source.reset();
+}
+
 void Crawler::process(Slot& slot)
 {
     const Entry& entry = slot.entry;
-    const FetchedResource& r = slot.resource;
+    const FetchedResource& r = slot.answer.resource;
     m_known[entry.address] = Known::Done;
-    if (slot.duplicate || slot.adopted)
+    if (slot.state == Slot::State::Duplicate || slot.state == Slot::State::Lent)
         return;
-    if (!slot.skipReason.isEmpty()) {
-        skip(entry.address, slot.skipReason);
+    if (slot.state == Slot::State::Skipped || slot.state == Slot::State::Failed) {
+        skip(entry.address, slot.skipReason, slot.state == Slot::State::Failed);
         return;
     }
     if (!r.ok()) {
@@ -542,22 +568,29 @@ void Crawler::process(Slot& slot)
         // Redirects were taken hop by hop, each hop checked on the way.
         finalUrl = QUrl(slot.current);
         address = slot.current;
-    } else if (!address.isEmpty()) {
-        m_site = siteOf(finalUrl);
+    } else {
+        const ScopeVerdict verdict = m_scope.judge(finalUrl, 0, CrawlStep::Land, tally());
+        if (verdict == ScopeVerdict::NotAWebAddress) {
+            // Kept, it would be a page without an address.
+            const QString reason = m_scope.reason(verdict, r.finalUrl);
+            skip(entry.address, reason, true);
+            notice(Notice::Start,
+                   QStringLiteral("The start page could not be read: %1").arg(reason));
+            return;
+        }
+        m_scope.setSite(siteOf(finalUrl));
         m_known[address] = Known::Done;
-        if (!m_robots.value(m_site).allows(finalUrl)) {
-            skip(entry.address,
-                 QStringLiteral("it leads to %1, which robots.txt asks crawlers not to read")
-                     .arg(address));
+        if (verdict != ScopeVerdict::Allowed) {
+            skip(entry.address, m_scope.reason(verdict, address));
             notice(Notice::Robots,
                    QStringLiteral("The start page leads to %1, which the robots.txt of %2 asks "
                                   "crawlers not to read.")
-                       .arg(address, m_site));
+                       .arg(address, m_scope.site()));
             return;
         }
     }
     // Only the start page can lie outside the prefix: it is read for its links.
-    const bool under = isUnder(finalUrl.path(QUrl::FullyEncoded), m_options.under);
+    const bool under = m_scope.keeps(finalUrl);
     if (m_bytes + r.body.size() > m_options.maxBytes) {
         notice(Notice::Bytes, QStringLiteral("The crawl stopped at its limit of %1 of pages.")
                                   .arg(sizeText(m_options.maxBytes)));
@@ -568,16 +601,16 @@ void Crawler::process(Slot& slot)
         m_bytes += r.body.size();
         CrawledPage page{address, entry.depth, r.contentType, r.truncated, {}, {}, {}};
         if (m_options.keepText) {
-            page.text = std::move(slot.text);
-            page.textError = std::move(slot.textError);
+            page.text = std::move(slot.answer.text);
+            page.textError = std::move(slot.answer.textError);
         } else {
             page.body = r.body;
         }
         if (m_reader && !m_options.keepText) {
             // A page the reader holds is kept where it is; one parsed here goes to it now.
-            if (slot.reading) {
-                m_readingBytes -= std::exchange(slot.readingBytes, 0);
-                m_reader->keep(std::exchange(slot.reading, 0));
+            if (slot.answer.reading) {
+                m_readingBytes -= std::exchange(slot.answer.readingBytes, 0);
+                m_reader->keep(std::exchange(slot.answer.reading, 0));
             } else {
                 m_reader->keepUnread(page);
             }
@@ -585,22 +618,22 @@ void Crawler::process(Slot& slot)
         }
         m_pages.push_back(std::move(page));
     }
-    if (!slot.parseError.isEmpty())
-        notice(
-            Notice::LinksUnread,
-            QStringLiteral("The links of %1 could not be read: %2").arg(address, slot.parseError));
+    if (!slot.answer.parseError.isEmpty())
+        notice(Notice::LinksUnread, QStringLiteral("The links of %1 could not be read: %2")
+                                        .arg(address, slot.answer.parseError));
     follow(slot);
 }
 
 void Crawler::follow(const Slot& slot)
 {
-    if (slot.links.cut)
+    const PageLinks& links = slot.answer.links;
+    if (links.cut)
         notice(Notice::LinksCut, QStringLiteral("Some pages hold more links than a crawl follows "
                                                 "from one page; only their first links were "
                                                 "followed."));
-    if (slot.links.addresses.isEmpty())
+    if (links.addresses.isEmpty())
         return;
-    m_links = slot.links.addresses;
+    m_links = links.addresses;
     m_nextLink = 0;
     m_linkDepth = slot.entry.depth + 1;
     m_following = true;
@@ -611,7 +644,6 @@ bool Crawler::followSome()
 {
     if (!m_running || !m_following)
         return false;
-    const RobotsRules& rules = m_robots[m_site];
     const int depth = m_linkDepth;
     QElapsedTimer slice;
     slice.start();
@@ -629,28 +661,29 @@ bool Crawler::followSome()
         const QString& link = m_links.at(m_nextLink++);
         if (m_known.contains(link))
             continue;
-        const QUrl url(link);
-        if (siteOf(url) != m_site || !isUnder(url.path(QUrl::FullyEncoded), m_options.under))
-            continue;
-        if (m_known.size() >= m_options.maxKnownAddresses) {
+        switch (m_scope.judge(QUrl(link), depth, CrawlStep::Follow, tally())) {
+        case ScopeVerdict::Allowed:
+            m_known.insert(link, Known::Queued);
+            m_queue.push_back({link, depth});
+            break;
+        case ScopeVerdict::DisallowedByRobots:
+            m_known.insert(link, Known::Done);
+            skip(link, m_scope.reason(ScopeVerdict::DisallowedByRobots));
+            break;
+        case ScopeVerdict::TooDeep:
+            m_known.insert(link, Known::Done);
+            ++m_beyondDepth;
+            break;
+        case ScopeVerdict::OverAddressBudget:
             notice(Notice::Addresses,
                    QStringLiteral("The site has more than %1 addresses; the rest were not "
                                   "followed.")
                        .arg(m_options.maxKnownAddresses));
+            m_nextLink = m_links.size();
+            break;
+        default: // elsewhere: neither followed nor remembered
             break;
         }
-        if (!rules.allows(url)) {
-            m_known.insert(link, Known::Done);
-            skip(link, QStringLiteral("robots.txt asks crawlers not to read it"));
-            continue;
-        }
-        if (depth > m_options.maxDepth) {
-            m_known.insert(link, Known::Done);
-            ++m_beyondDepth;
-            continue;
-        }
-        m_known.insert(link, Known::Queued);
-        m_queue.push_back({link, depth});
     }
     m_links.clear();
     m_following = false;
@@ -708,9 +741,7 @@ void Crawler::finish()
     if (m_beyondDepth > 0)
         notice(Notice::Depth,
                QStringLiteral("Links more than %1 from the start page were not followed (%2).")
-                   .arg(m_options.maxDepth == 1
-                            ? QStringLiteral("1 step")
-                            : QStringLiteral("%1 steps").arg(m_options.maxDepth),
+                   .arg(depthSteps(m_options.maxDepth),
                         m_beyondDepth == 1 ? QStringLiteral("1 page")
                                            : QStringLiteral("%1 pages").arg(m_beyondDepth)));
     emit progress(progressNow());

@@ -7,8 +7,8 @@
 // Memory: the pages kept and the pages answered and waiting for their turn hold at most the
 // byte limit plus one page between them (no new request starts past it), and each download is
 // capped at the room left, so a crawl holds little more than its byte limit in pages.
+#include "crawl/crawlscope.h"
 #include "crawl/resourcefetcher.h"
-#include "crawl/robotsrules.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -86,7 +86,7 @@ public:
 
     bool isRunning() const { return m_running; }
     // The site being crawled ("http://host:port"), known once the start page has answered.
-    QString site() const { return m_site; }
+    QString site() const { return m_scope.site(); }
 
     // Pages read, in the order they were found.
     const std::vector<CrawledPage>& pages() const { return m_pages; }
@@ -133,19 +133,21 @@ private:
     void startSlot(Entry entry);
     void request(const std::shared_ptr<Slot>& slot);
     void onRedirect(const std::shared_ptr<Slot>& slot, const QString& target);
+    bool canLend(const std::shared_ptr<Slot>& slot) const;
     void onFetched(const std::shared_ptr<Slot>& slot, const FetchedResource& resource);
     void parse(const std::shared_ptr<Slot>& slot);
     bool sureToKeep(const Slot& slot) const;
     void read(const std::shared_ptr<Slot>& slot);
     void letGo(Slot& slot);
     void processReady();
+    void takeAnswer(Slot& slot, Slot& answer);
     void process(Slot& slot);
     void follow(const Slot& slot);
     bool followSome(); // true when the page's links are all taken
     void timeUp();
     void skip(const QString& address, const QString& reason, bool failed = false);
     void notice(Notice kind, const QString& text, bool early = false);
-    bool atPageLimit() const;
+    CrawlTally tally() const;
     bool pastByteLimit() const;
     std::chrono::milliseconds pause() const;
     void finish();
@@ -153,11 +155,10 @@ private:
     ResourceFetcher& m_fetcher;
     CrawlPageReader* m_reader = nullptr;
     CrawlOptions m_options;
+    CrawlScope m_scope; // the site, its robots.txt and the limits each address is judged by
     bool m_running = false;
     bool m_started = false;
-    QString m_site;
-    QHash<QString, RobotsRules> m_robots; // by site; present once read
-    QString m_robotsPending;              // the site whose robots.txt is on its way
+    QString m_robotsPending; // the site whose robots.txt is on its way
     quint64 m_robotsTicket = 0;
     QHash<QString, Known> m_known;
     std::deque<Entry> m_queue;

@@ -1,5 +1,7 @@
 #include "crawl/siteaddress.h"
 
+#include "fetch/address.h"
+
 namespace tv {
 
 namespace {
@@ -42,21 +44,7 @@ QString withoutDotSegments(const QString& path)
 
 QUrl crawlStartUrl(const QString& typed)
 {
-    const QString trimmed = typed.trimmed();
-    if (trimmed.isEmpty())
-        return {};
-    // "host:8080/path" parses as the scheme "host": a scheme counts as typed when "://"
-    // follows it, or when what follows the colon is no port ("mailto:me@example.com").
-    bool schemeTyped = trimmed.contains(QLatin1String("://"));
-    if (const qsizetype colon = trimmed.indexOf(u':'); !schemeTyped && colon > 0) {
-        qsizetype end = colon + 1;
-        while (end < trimmed.size() && trimmed.at(end).isDigit())
-            ++end;
-        const bool port = end > colon + 1 && (end == trimmed.size() || trimmed.at(end) == u'/' ||
-                                              trimmed.at(end) == u'?' || trimmed.at(end) == u'#');
-        schemeTyped = !port && !QUrl(trimmed).scheme().isEmpty();
-    }
-    const QUrl url(schemeTyped ? trimmed : QStringLiteral("http://") + trimmed);
+    const QUrl url(completeAddress(typed));
     if (!url.isValid() || url.host().isEmpty() || !isWebScheme(url.scheme().toLower()))
         return {};
     return url;

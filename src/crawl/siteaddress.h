@@ -5,8 +5,8 @@
 
 namespace tv {
 
-// A typed start address as a web address: blanks trimmed, "http://" put in front when it names
-// no scheme, the path kept as typed. An invalid QUrl when it names no http or https page.
+// A typed start address as a web address, completed as a site row is (completeAddress()). An
+// invalid QUrl when that names no http or https page.
 QUrl crawlStartUrl(const QString& typed);
 
 // One spelling for one page: scheme and host in lower case, default port and fragment dropped,

@@ -93,13 +93,13 @@ void TestRules::startUrl_data()
     QTest::addColumn<QString>("expected"); // "" for no web page
 
     QTest::newRow("bare host") << "example.com"
-                               << "http://example.com";
+                               << "http://example.com/";
     QTest::newRow("blanks and a path") << "  example.com/docs/ "
                                        << "http://example.com/docs/";
     QTest::newRow("host and port") << "127.0.0.1:8080/x"
                                    << "http://127.0.0.1:8080/x";
     QTest::newRow("name and port") << "localhost:8080"
-                                   << "http://localhost:8080";
+                                   << "http://localhost:8080/";
     QTest::newRow("https kept") << "https://example.org/a"
                                 << "https://example.org/a";
     QTest::newRow("mailto") << "mailto:me@example.com"
@@ -108,6 +108,15 @@ void TestRules::startUrl_data()
                           << "";
     QTest::newRow("empty") << "   "
                            << "";
+    // Completed as a site row is completed.
+    QTest::newRow("four characters, used as they stand") << "a.de"
+                                                         << "";
+    QTest::newRow("a login") << "user:secret@example.com"
+                             << "http://user:secret@example.com/";
+    QTest::newRow("an address in the query") << "example.com/?to=http://example.org/"
+                                             << "http://example.com/?to=http://example.org/";
+    QTest::newRow("only blanks trimmed") << "\texample.com"
+                                         << "";
 }
 
 void TestRules::startUrl()

@@ -266,7 +266,7 @@ void Crawler::onRobots(const FetchedResource& resource, const QString& site)
         notice(Notice::Robots,
                QStringLiteral("The robots.txt of %1 could not be read, so the site was not "
                               "crawled (%2).")
-                   .arg(site, resource.error));
+                   .arg(site, resource.trouble.report()));
     }
     if (const std::optional<double> asked = rules.askedCrawlDelay(); asked && *asked > 0) {
         if (*asked > kMaxCrawlDelay)
@@ -554,12 +554,10 @@ void Crawler::process(Slot& slot)
         return;
     }
     if (!r.ok()) {
-        // A file of another type is left out as a crawler leaves it out; any other page that
-        // could not be read failed.
-        skip(entry.address, r.error, r.reason != QStringLiteral("not a web page"));
+        skip(entry.address, r.trouble);
         if (slot.isStart)
             notice(Notice::Start,
-                   QStringLiteral("The start page could not be read: %1").arg(r.error));
+                   QStringLiteral("The start page could not be read: %1").arg(r.trouble.report()));
         return;
     }
     QUrl finalUrl(r.finalUrl);
@@ -692,7 +690,15 @@ bool Crawler::followSome()
 
 void Crawler::skip(const QString& address, const QString& reason, bool failed)
 {
-    m_skipped.append({address, reason, failed});
+    m_skipped.append({address, reason, failed, {}});
+}
+
+void Crawler::skip(const QString& address, const PageTrouble& trouble)
+{
+    // A file of another type is left out as a crawler leaves it out; any other page that could
+    // not be read failed.
+    const bool failed = trouble.kind != PageTrouble::Kind::NotAWebPage;
+    m_skipped.append({address, trouble.report(), failed, trouble});
 }
 
 void Crawler::notice(Notice kind, const QString& text, bool early)

@@ -57,6 +57,7 @@ struct CrawlSkip {
     QString address;
     QString reason;
     bool failed = false; // it could not be downloaded (rather than being left out on purpose)
+    PageTrouble trouble; // what its download came to; none for a page not downloaded
 };
 
 struct CrawlProgress {
@@ -146,6 +147,7 @@ private:
     bool followSome(); // true when the page's links are all taken
     void timeUp();
     void skip(const QString& address, const QString& reason, bool failed = false);
+    void skip(const QString& address, const PageTrouble& trouble);
     void notice(Notice kind, const QString& text, bool early = false);
     CrawlTally tally() const;
     bool pastByteLimit() const;

@@ -62,8 +62,7 @@ void DownloadFetcher::deliver(quint64 ticket)
     resource.url = d.url();
     resource.finalUrl = d.finalUrl();
     resource.status = d.status();
-    resource.error = d.error();
-    resource.reason = d.reason();
+    resource.trouble = d.trouble();
     resource.body = d.body();
     resource.contentType = d.contentType();
     resource.truncated = d.truncated();

@@ -1,6 +1,8 @@
 #pragma once
 // How the crawl and the sitemap reader get what they download, so that they can run on any
 // downloader: one request in, one answer out, later, from the event loop.
+#include "network/pagetrouble.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -20,14 +22,14 @@ struct FetchedResource {
     QString url;      // as asked for
     QString finalUrl; // after redirects
     int status = 0;   // HTTP status of the last answer; 0 when none came
-    QString error;    // "" when the body came ("Could not load ...: ..." otherwise)
-    QString reason;   // the failure in a few words ("not found (404)", "not a web page")
+    // Why the body did not come; none when it did.
+    PageTrouble trouble;
     QByteArray body;
     QByteArray contentType;
     bool truncated = false; // cut off at the size cap
     QString redirectTarget; // absolute; set when a redirect was not followed
 
-    bool ok() const { return error.isEmpty(); }
+    bool ok() const { return trouble.isNone(); }
 };
 
 class ResourceFetcher {

@@ -1,6 +1,6 @@
 #include "crawl/siteaddress.h"
 
-#include "fetch/address.h"
+#include "network/address.h"
 
 namespace tv {
 

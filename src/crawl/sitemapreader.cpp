@@ -176,9 +176,9 @@ void SitemapReader::onSitemap(const FetchedResource& resource, const Pending& si
         if (sitemap.guessed)
             m_notices << QStringLiteral("No sitemap was found: robots.txt names none, and %1 "
                                         "could not be read (%2).")
-                             .arg(sitemap.url, resource.error);
+                             .arg(sitemap.url, resource.trouble.report());
         else
-            m_notices << resource.error;
+            m_notices << resource.trouble.report();
         next();
         return;
     }

@@ -3,7 +3,6 @@
 #include "network/address.h"
 #include "network/addressdisplay.h"
 #include "network/boundedappend.h"
-#include "network/failurereason.h"
 #include "network/inflater.h"
 #include "pagetext/pagetext.h"
 #include "platform/guard.h"
@@ -47,29 +46,30 @@ QString describeNetworkError(QNetworkReply* reply)
 
 } // namespace
 
+PageTrouble addressTrouble(const QString& url)
+{
+    using Kind = PageTrouble::Kind;
+    if (url.isEmpty())
+        return {Kind::NoAddress, url, QStringLiteral("the address is empty")};
+    if (const QString scheme = unsupportedScheme(url); !scheme.isEmpty())
+        return {Kind::NotSupported, url, unsupportedSchemeText(scheme)};
+    const QUrl target(url);
+    const QString scheme = target.scheme().toLower();
+    if (!target.isValid() || target.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return {Kind::NotWebAddress, url, QStringLiteral("it is not a web address")};
+    return {};
+}
+
 Download::Download(QNetworkAccessManager& network, const QString& url, const FetchOptions& options)
     : m_url(url), m_options(options)
 {
-    const QUrl target(url);
-    const QString scheme = target.scheme().toLower();
-    const QString unsupported = unsupportedScheme(url);
-    if (url.isEmpty() || !target.isValid() || target.host().isEmpty() || !unsupported.isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    m_trouble = addressTrouble(url);
+    if (!m_trouble.isNone()) {
         m_finished = true;
-        if (url.isEmpty()) {
-            m_error = QStringLiteral("Could not load the page: the address is empty");
-            m_reason = QStringLiteral("no address");
-        } else if (!unsupported.isEmpty()) {
-            m_error = QStringLiteral("Could not load %1: %2")
-                          .arg(displayAddress(url), unsupportedSchemeText(unsupported));
-            m_reason = QStringLiteral("not supported");
-        } else {
-            m_error = QStringLiteral("Could not load %1: it is not a web address")
-                          .arg(displayAddress(url));
-            m_reason = QStringLiteral("not a web address");
-        }
         return;
     }
+    const QUrl target(url);
     m_sinceStart.start();
     m_sinceProgress.start();
     startRequest(network, target);
@@ -128,15 +128,15 @@ bool Download::followRedirect(int status)
         return true;
     }
     if (++m_redirects > m_options.maxRedirects) {
-        fail(QStringLiteral("it redirects more than %1 times").arg(m_options.maxRedirects),
-             QStringLiteral("too many redirects"));
+        fail(PageTrouble::Kind::TooManyRedirects,
+             QStringLiteral("it redirects more than %1 times").arg(m_options.maxRedirects));
         return true;
     }
     const QString scheme = next.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        fail(QStringLiteral("it redirects to %1, which is not a web address")
-                 .arg(displayAddress(next.toString())),
-             QStringLiteral("redirected away from the web"));
+        fail(PageTrouble::Kind::RedirectedAway,
+             QStringLiteral("it redirects to %1, which is not a web address")
+                 .arg(displayAddress(next.toString())));
         return true;
     }
     m_reply->disconnect(this);
@@ -178,23 +178,23 @@ void Download::onTick()
     if (m_finished)
         return;
     if (m_sinceStart.elapsed() >= m_options.totalTimeout.count()) {
-        fail(QStringLiteral("it took longer than %1").arg(seconds(m_options.totalTimeout)),
-             QStringLiteral("timed out"));
+        fail(PageTrouble::Kind::TimedOut,
+             QStringLiteral("it took longer than %1").arg(seconds(m_options.totalTimeout)));
         return;
     }
     if (m_sinceConnecting.isValid() &&
         m_sinceConnecting.elapsed() >= m_options.connectTimeout.count()) {
-        fail(QStringLiteral("the server did not accept a connection within %1")
-                 .arg(seconds(m_options.connectTimeout)),
-             QStringLiteral("timed out"));
+        fail(PageTrouble::Kind::TimedOut,
+             QStringLiteral("the server did not accept a connection within %1")
+                 .arg(seconds(m_options.connectTimeout)));
         return;
     }
     if (m_sinceProgress.elapsed() >= m_options.idleTimeout.count()) {
         // Confirmed on the next tick, so that data queued while the event loop was busy
         // elsewhere is seen before the download is given up.
         if (m_idleSuspected)
-            fail(QStringLiteral("no data came for %1").arg(seconds(m_options.idleTimeout)),
-                 QStringLiteral("timed out"));
+            fail(PageTrouble::Kind::TimedOut,
+                 QStringLiteral("no data came for %1").arg(seconds(m_options.idleTimeout)));
         else
             m_idleSuspected = true;
     }
@@ -209,9 +209,9 @@ void Download::onMetaData()
     if (status >= 200 && status < 300 && !m_options.anyType) {
         const QByteArray type = m_reply->rawHeader("Content-Type");
         if (pageKind(type) == PageKind::Other)
-            fail(QStringLiteral("it is of type \"%1\", not a web page")
-                     .arg(QString::fromLatin1(type.trimmed())),
-                 QStringLiteral("not a web page"));
+            fail(PageTrouble::Kind::NotAWebPage,
+                 QStringLiteral("it is of type \"%1\", not a web page")
+                     .arg(QString::fromLatin1(type.trimmed())));
     }
 }
 
@@ -233,9 +233,9 @@ void Download::onReadyRead()
         } else if (encoding == "deflate") {
             m_inflater = std::make_unique<Inflater>(Inflater::Format::Deflate);
         } else if (!encoding.isEmpty() && encoding != "identity") {
-            fail(QStringLiteral("it is sent in the encoding \"%1\", which this program cannot read")
-                     .arg(QString::fromLatin1(encoding)),
-                 QStringLiteral("unreadable compression"));
+            fail(PageTrouble::Kind::UnreadableCompression,
+                 QStringLiteral("it is sent in the encoding \"%1\", which this program cannot read")
+                     .arg(QString::fromLatin1(encoding)));
             return;
         }
     }
@@ -244,8 +244,8 @@ void Download::onReadyRead()
         try {
             m_inflater->feed(data, m_body, limit);
         } catch (const Failure&) {
-            fail(QStringLiteral("its compressed data is damaged"),
-                 QStringLiteral("damaged compression"));
+            fail(PageTrouble::Kind::DamagedCompression,
+                 QStringLiteral("its compressed data is damaged"));
             return;
         }
     } else {
@@ -258,7 +258,8 @@ void Download::onReadyRead()
         m_contentType = m_reply->rawHeader("Content-Type");
         const int code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (code >= 400)
-            fail(QStringLiteral("the server answered %1").arg(code), statusReason(code));
+            fail(PageTrouble::Kind::HttpStatus, QStringLiteral("the server answered %1").arg(code),
+                 code);
         else
             finish();
     }
@@ -278,12 +279,12 @@ void Download::onReplyFinished()
     if (status >= 400) {
         const QString reason = QString::fromLatin1(
             m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
-        fail(QStringLiteral("the server answered %1 %2").arg(status).arg(reason).trimmed(),
-             statusReason(status));
+        fail(PageTrouble::Kind::HttpStatus,
+             QStringLiteral("the server answered %1 %2").arg(status).arg(reason).trimmed(), status);
         return;
     }
     if (m_reply->error() != QNetworkReply::NoError) {
-        fail(describeNetworkError(m_reply), networkErrorReason(m_reply->error()));
+        fail(troubleKind(m_reply->error()), describeNetworkError(m_reply));
         return;
     }
     // Qt resends a request whose connection broke, and may then end the second try as if the
@@ -292,26 +293,25 @@ void Download::onReplyFinished()
     const qint64 length =
         m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&declared);
     if (declared && m_received < length) {
-        fail(QStringLiteral("the server closed the connection before the page was complete"),
-             networkErrorReason(QNetworkReply::RemoteHostClosedError));
+        fail(PageTrouble::Kind::ConnectionClosed,
+             QStringLiteral("the server closed the connection before the page was complete"));
         return;
     }
     m_contentType = m_reply->rawHeader("Content-Type");
     if (!m_options.anyType && pageKind(m_contentType) == PageKind::Other) {
-        fail(QStringLiteral("it is of type \"%1\", not a web page")
-                 .arg(QString::fromLatin1(m_contentType.trimmed())),
-             QStringLiteral("not a web page"));
+        fail(PageTrouble::Kind::NotAWebPage,
+             QStringLiteral("it is of type \"%1\", not a web page")
+                 .arg(QString::fromLatin1(m_contentType.trimmed())));
         return;
     }
     finish();
 }
 
-void Download::fail(const QString& description, const QString& reason)
+void Download::fail(PageTrouble::Kind kind, const QString& detail, int status)
 {
     if (m_finished)
         return;
-    m_error = QStringLiteral("Could not load %1: %2").arg(displayAddress(m_url), description);
-    m_reason = reason;
+    m_trouble = {kind, m_url, detail, status};
     m_body.clear();
     finish();
 }

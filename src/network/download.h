@@ -1,6 +1,8 @@
 #pragma once
 // One page download with the bounds a counting run needs: redirects, compression, time limits
 // and a size cap. It runs in the event loop of the thread that owns it.
+#include "network/pagetrouble.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
@@ -41,6 +43,10 @@ struct FetchOptions {
                            "Gecko) Chrome/124.0.0.0 Safari/537.36";
 };
 
+// Why a download of `url` cannot start: the address is empty, is neither http nor https, or
+// names no host; no trouble when it can.
+PageTrouble addressTrouble(const QString& url);
+
 // Its time limits run from its start, whoever asked for it: a robots.txt, a sitemap or a page
 // that never answers fails in its own time.
 //
@@ -56,11 +62,12 @@ public:
     void abort();
 
     bool isFinished() const { return m_finished; }
-    // Set when finished: the description of a failure ("" on success) and the same in a few
-    // words ("not found (404)", "timed out"), the page's bytes and type, and whether it was cut
-    // off at the size cap.
-    QString error() const { return m_error; }
-    QString reason() const { return m_reason; }
+    // Set when finished: why it failed (no trouble on success) and that trouble's report and
+    // few words ("not found (404)", "timed out"), the page's bytes and type, and whether it was
+    // cut off at the size cap.
+    const PageTrouble& trouble() const { return m_trouble; }
+    QString error() const { return m_trouble.report(); }
+    QString reason() const { return m_trouble.reason(); }
     QByteArray body() const { return m_body; }
     QByteArray contentType() const { return m_contentType; }
     bool truncated() const { return m_truncated; }
@@ -84,7 +91,7 @@ private:
     void onReplyFinished();
     void onTick();
     void progress();
-    void fail(const QString& description, const QString& reason);
+    void fail(PageTrouble::Kind kind, const QString& detail, int status = 0);
     void finish();
 
     QString m_url;
@@ -102,8 +109,7 @@ private:
     bool m_idleSuspected = false;
     bool m_finished = false;
     bool m_truncated = false;
-    QString m_error;
-    QString m_reason;
+    PageTrouble m_trouble;
     QByteArray m_body;
     qint64 m_received = 0; // bytes as sent, before decompression
     QByteArray m_contentType;

@@ -38,11 +38,9 @@ QByteArrayView contentTypeOf(const QString& path, const QByteArray& body)
     return looksLikeHtml(body) ? "text/html" : "text/plain";
 }
 
-FetchedPage failed(FetchedPage page, const QString& why, const QString& reason)
+FetchedPage failed(FetchedPage page, PageTrouble::Kind kind, const QString& why)
 {
-    page.outcome = FetchedPage::Outcome::Failed;
-    page.error = QStringLiteral("Could not load %1: %2").arg(displayAddress(page.url), why);
-    page.reason = reason;
+    page.fail({kind, page.url, why});
     return page;
 }
 
@@ -67,29 +65,29 @@ FetchedPage readLocalFile(const QString& address, qint64 maxBytes)
     page.url = address.trimmed();
     const QUrl url(page.url);
     if (!url.isValid() || url.scheme().compare(u"file", Qt::CaseInsensitive) != 0)
-        return failed(page, QStringLiteral("it is not a file address"),
-                      QStringLiteral("bad address"));
+        return failed(page, PageTrouble::Kind::BadFileAddress,
+                      QStringLiteral("it is not a file address"));
     if (!url.host().isEmpty() && url.host().compare(u"localhost", Qt::CaseInsensitive) != 0)
-        return failed(page, QStringLiteral("only files on this machine can be read"),
-                      QStringLiteral("not supported"));
+        return failed(page, PageTrouble::Kind::NotSupported,
+                      QStringLiteral("only files on this machine can be read"));
     const QString path = url.toLocalFile();
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
-        return failed(page, QStringLiteral("no such file"), QStringLiteral("not found"));
+        return failed(page, PageTrouble::Kind::FileNotFound, QStringLiteral("no such file"));
     if (info.isDir())
-        return failed(page, QStringLiteral("it is a folder"), QStringLiteral("not a file"));
+        return failed(page, PageTrouble::Kind::NotAFile, QStringLiteral("it is a folder"));
     // A device or a pipe may never end.
     if (!info.isFile())
-        return failed(page, QStringLiteral("it is not a regular file"),
-                      QStringLiteral("not a file"));
+        return failed(page, PageTrouble::Kind::NotAFile,
+                      QStringLiteral("it is not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return failed(page, file.errorString(), QStringLiteral("unreadable file"));
+        return failed(page, PageTrouble::Kind::UnreadableFile, file.errorString());
     QByteArray body = file.read(maxBytes + 1);
     // A read that fails (EIO from a disk or from /proc) gives what came before it, often
     // nothing: counted, that would pass for an empty page.
     if (file.error() != QFileDevice::NoError)
-        return failed(page, file.errorString(), QStringLiteral("unreadable file"));
+        return failed(page, PageTrouble::Kind::UnreadableFile, file.errorString());
     if (body.size() > maxBytes) {
         body.truncate(maxBytes);
         page.warnings << QStringLiteral(
@@ -103,8 +101,8 @@ FetchedPage readLocalFile(const QString& address, qint64 maxBytes)
         page.outcome = FetchedPage::Outcome::Read;
     } catch (...) {
         page.text.clear();
-        return failed(page, describeException(std::current_exception()),
-                      QStringLiteral("unreadable page"));
+        return failed(page, PageTrouble::Kind::UnreadableFileText,
+                      describeException(std::current_exception()));
     }
     page.elapsedMs = clock.elapsed();
     return page;

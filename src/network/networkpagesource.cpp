@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <utility>
 
 namespace tv {
@@ -124,11 +125,10 @@ std::shared_ptr<NetworkPageSource::Job> NetworkPageSource::makeJob(const QString
         finishJob(*job);
         return job;
     }
-    if (const QString scheme = unsupportedScheme(url); !scheme.isEmpty()) {
-        job->result.outcome = FetchedPage::Outcome::Failed;
-        job->result.error = QStringLiteral("Could not load %1: %2")
-                                .arg(displayAddress(url), unsupportedSchemeText(scheme));
-        job->result.reason = QStringLiteral("not supported");
+    // Not a download's to fail: it would take a place in the queue.
+    if (PageTrouble trouble = addressTrouble(url);
+        trouble.kind == PageTrouble::Kind::NotSupported) {
+        job->result.fail(std::move(trouble));
         finishJob(*job);
         return job;
     }
@@ -231,12 +231,10 @@ void NetworkPageSource::onDownloaded(const std::shared_ptr<Job>& job)
 {
     m_queue.finished(job->id);
     Download& d = *job->download;
-    if (!d.error().isEmpty()) {
+    if (!d.trouble().isNone()) {
         job->result.url = d.finalUrl();
         job->result.httpStatus = d.status();
-        job->result.outcome = FetchedPage::Outcome::Failed;
-        job->result.error = d.error();
-        job->result.reason = d.reason();
+        job->result.fail(d.trouble());
         retire(job->download, this);
         finishJob(*job);
         pump();
@@ -292,13 +290,12 @@ void NetworkPageSource::convert(const std::shared_ptr<Job>& job)
     std::weak_ptr<Job> weak(job);
     QPointer<NetworkPageSource> self(this);
     const PageConverter converter = m_converter;
-    const QString requested = displayAddress(job->requested);
     // Earlier pages are converted first: they are asked for first.
     const int priority = int(std::clamp<qint64>(-job->order, INT_MIN + 1, INT_MAX));
     m_workers.start(
-        [self, weak, page, converter, requested] {
+        [self, weak, page, converter] {
             ConvertedPage converted;
-            QString error;
+            std::optional<QString> failure; // why no text could be made
             QByteArray utf8;
             try {
                 converted = converter(*page);
@@ -308,13 +305,12 @@ void NetworkPageSource::convert(const std::shared_ptr<Job>& job)
                 else
                     utf8.clear();
             } catch (...) {
-                error = QStringLiteral("Could not read %1: %2")
-                            .arg(requested, describeException(std::current_exception()));
+                failure = describeException(std::current_exception());
             }
             // The destructor waits for this task, so `self` is still alive here.
             QMetaObject::invokeMethod(
                 self,
-                [self, weak, converted = std::move(converted), error = std::move(error),
+                [self, weak, converted = std::move(converted), failure = std::move(failure),
                  utf8 = std::move(utf8)] {
                     auto job = weak.lock();
                     if (!self || !job || job->dropped || job->state != Job::State::Converting)
@@ -322,7 +318,7 @@ void NetworkPageSource::convert(const std::shared_ptr<Job>& job)
                     FetchedPage& result = job->result;
                     result.bytes = job->page->body.size();
                     result.warnings = job->page->warnings;
-                    if (error.isEmpty()) {
+                    if (!failure) {
                         result.outcome = FetchedPage::Outcome::Read;
                         result.text = converted.text;
                         job->textUtf8 = utf8;
@@ -330,9 +326,7 @@ void NetworkPageSource::convert(const std::shared_ptr<Job>& job)
                         for (const QString& note : converted.notes)
                             result.warnings << QStringLiteral("%1: %2").arg(job->page->shown, note);
                     } else {
-                        result.outcome = FetchedPage::Outcome::Failed;
-                        result.error = error;
-                        result.reason = QStringLiteral("unreadable page");
+                        result.fail({PageTrouble::Kind::UnreadablePage, job->requested, *failure});
                     }
                     job->page.reset();
                     self->finishJob(*job);
@@ -563,9 +557,9 @@ FetchedPage NetworkPageSource::fetchPage(const QString& address)
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != thread()) {
         FetchedPage page = cancelled;
-        page.outcome = FetchedPage::Outcome::Failed;
-        page.error = QStringLiteral("Pages can only be fetched on the thread that owns the page "
-                                    "source");
+        page.fail({PageTrouble::Kind::NotTried, address,
+                   QStringLiteral("Pages can only be fetched on the thread that owns the page "
+                                  "source")});
         return page;
     }
 

@@ -1,6 +1,8 @@
 #pragma once
 // What the counting engines need from page retrieval: one site row in, what became of its
 // page out.
+#include "network/pagetrouble.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -19,9 +21,10 @@ struct FetchedPage {
     QString address; // the site row as typed
     QString url;     // the address last requested (after completion and redirects); "" for none
     QString text;    // the rendered text; "" unless read
-    QString error;   // the failure's description as reported ("Could not load ...: ...")
-    // The failure in a few words, for a status column: "not found (404)", "timed out",
-    // "refused", "host not found", "not supported"; "" unless failed.
+    // Why it failed, and its texts as they are shown: the report ("Could not load ...: ...") and
+    // the few words of a status column ("not found (404)", "timed out"); none and "" unless failed.
+    PageTrouble trouble;
+    QString error;
     QString reason;
     int httpStatus = 0;  // the status of the last answer; 0 when none came
     QByteArray encoding; // the encoding the page's bytes were read in ("UTF-8"); "" unless read
@@ -31,6 +34,14 @@ struct FetchedPage {
     qint64 elapsedMs = 0; // from the start of its download to its text
 
     bool failed() const { return outcome == Outcome::Failed; }
+    // Makes it a failed page, with the trouble's texts.
+    void fail(PageTrouble why)
+    {
+        outcome = Outcome::Failed;
+        error = why.report();
+        reason = why.reason();
+        trouble = std::move(why);
+    }
 };
 
 // A run waiting for a page: which row of how many, and the row as typed.

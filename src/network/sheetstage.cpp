@@ -9,13 +9,6 @@ namespace tv {
 
 namespace {
 
-// Download's failures read "Could not load URL: reason"; the loader names the sheet itself.
-QString reasonOf(const QString& error, const QString& url)
-{
-    const QString prefix = QStringLiteral("Could not load %1: ").arg(url);
-    return error.startsWith(prefix) ? error.mid(prefix.size()) : error;
-}
-
 QString sizeText(qint64 bytes)
 {
     return bytes % (1024 * 1024) == 0 ? QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024))
@@ -23,6 +16,17 @@ QString sizeText(qint64 bytes)
 }
 
 } // namespace
+
+PageTrouble sheetTrouble(const Download& download, qint64 maxBytes)
+{
+    if (!download.trouble().isNone())
+        return download.trouble();
+    // A sheet cut off would style the page by half its rules.
+    if (download.truncated())
+        return {PageTrouble::Kind::TooLarge, download.url(),
+                QStringLiteral("it is larger than %1").arg(sizeText(maxBytes))};
+    return {};
+}
 
 void SheetStage::Fetcher::fetchSheet(const QUrl& url, qint64 maxBytes,
                                      std::function<void(const css::SheetDownload&)> done)
@@ -36,11 +40,8 @@ void SheetStage::Fetcher::fetchSheet(const QUrl& url, qint64 maxBytes,
                                r->remove(address);
                            css::SheetDownload result;
                            result.finalUrl = QUrl(d.finalUrl());
-                           if (!d.error().isEmpty())
-                               result.error = reasonOf(d.error(), d.url());
-                           else if (d.truncated())
-                               result.error =
-                                   QStringLiteral("it is larger than %1").arg(sizeText(maxBytes));
+                           // The loader names the sheet itself: only the detail goes to it.
+                           result.error = sheetTrouble(d, maxBytes).detail;
                            result.body = d.body();
                            result.contentType = d.contentType();
                            done(result);

@@ -4,6 +4,7 @@
 // per-host limit, time limits and cancelling, and are kept for the whole run), and attaches
 // page and sheets for the text step. A sheet that fails is left out with a note on the page.
 #include "network/pagestage.h"
+#include "network/pagetrouble.h"
 #include "style/sheetloader.h"
 
 #include <QHash>
@@ -13,6 +14,12 @@
 #include <utility>
 
 namespace tv {
+
+class Download;
+
+// Why a sheet's download gave no sheet: the download's own trouble, or a sheet past `maxBytes`
+// (a part of a sheet is no use); no trouble when the sheet came whole.
+PageTrouble sheetTrouble(const Download& download, qint64 maxBytes);
 
 class SheetStage : public QObject, public PageStage {
     Q_OBJECT

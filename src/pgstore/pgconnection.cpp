@@ -250,6 +250,8 @@ void PgConnection::forEachRow(const char* sql, std::initializer_list<QByteArray>
             try {
                 onRow(row);
             } catch (...) {
+                // The query is cancelled, and the failure thrown once its results are drained:
+                // thrown from here, it would leave the connection mid-result.
                 rowFailure = std::current_exception();
                 PGcancel* cancel = PQgetCancel(m_conn);
                 char why[256];

@@ -30,7 +30,8 @@ public:
     void start();
     // Ends a run still going at once and for good: the page source is cancelled, nothing more is
     // reported, and finished() never comes (for closing the program). A stop that keeps what
-    // was counted is the observer's stopRequested().
+    // was counted is the observer's stopRequested(). Not from inside the run's own calls to its
+    // observer (nor a loop they spin): the step then running would lose its frame under it.
     void abandon();
 
     bool isFinished() const { return m_finished; }

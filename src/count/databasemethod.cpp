@@ -1,6 +1,7 @@
 #include "count/databasemethod.h"
 
 #include "count/countobserver.h"
+#include "count/countrun.h"
 #include "count/pacing.h"
 #include "count/pagewords.h"
 #include "count/siterun.h"
@@ -79,8 +80,8 @@ qint64 storePageWords(const SiteRun& run, int site, CountObserver& observer, Wor
 
 // The query's rows handed over in the query's order; gives the sum of the counts. Counting per
 // site, `site` goes in front of every row.
-qint64 addRows(CountObserver& observer, Guard& g, int line, const std::vector<WordCount>& rows,
-               const QString* site)
+CountStep<qint64> addRows(SiteRun& run, CountObserver& observer, Guard& g, int line,
+                          const std::vector<WordCount>& rows, const QString* site)
 {
     const QString caption =
         site ? countingCaption(*site) : QStringLiteral("Counting words, please wait... ");
@@ -96,7 +97,7 @@ qint64 addRows(CountObserver& observer, Guard& g, int line, const std::vector<Wo
     for (const WordCount& row : rows) {
         ++r;
         if (pacer.due()) {
-            yieldToWindow();
+            co_await run.breather();
             showRow(r);
         }
         g.run(line, [&] {
@@ -106,16 +107,16 @@ qint64 addRows(CountObserver& observer, Guard& g, int line, const std::vector<Wo
     }
     if (r > 0)
         showRow(r);
-    return total;
+    co_return total;
 }
 
-void showSorting(ProgressSink& progress, Guard& g, int line)
+// The caption before the grouping query, with the event loop let through on either side so
+// that it shows while the query runs.
+CountStep<> showSorting(SiteRun& run, ProgressSink& progress, Guard& g, int line)
 {
-    g.run(line, [&] {
-        yieldToWindow();
-        progress.setProgressText(QStringLiteral("Sorting words, please wait..."));
-        yieldToWindow();
-    });
+    co_await run.breather();
+    g.run(line, [&] { progress.setProgressText(QStringLiteral("Sorting words, please wait...")); });
+    co_await run.breather();
 }
 
 void showSite(ProgressSink& progress, Guard& g, int line, const QString& name, int site, int sites)
@@ -127,7 +128,7 @@ void showSite(ProgressSink& progress, Guard& g, int line, const QString& name, i
 }
 
 // Every page's words into one count, grouped once at the end.
-qint64 countCombined(SiteRun& run, CountObserver& observer, WordTable& table, Guard& g)
+CountStep<qint64> countCombined(SiteRun& run, CountObserver& observer, WordTable& table, Guard& g)
 {
     g.run(108, [&] { run.announce(); });
     g.run(110, [&] { table.beginCount(); });
@@ -136,27 +137,29 @@ qint64 countCombined(SiteRun& run, CountObserver& observer, WordTable& table, Gu
             break;
         const QString name = textAfterLastBackslash(run.address(site));
         showSite(observer, g, 114, name, site, run.sites());
-        g.run(116, [&] {
-            yieldToWindow();
-            observer.showBusy();
-        });
+        co_await run.breather();
+        g.run(116, [&] { observer.showBusy(); });
         FetchedPage page;
-        g.run(118, [&] { page = run.fetch(site); });
+        if (g.value(118, false, [&] {
+                run.begin(site);
+                return true;
+            }))
+            page = co_await run.fetch(site);
         const QString text = std::exchange(page.text, QString());
         const qint64 words = storePageWords(run, site, observer, table, g, 120, name, text);
         run.finish(site, std::move(page), words, nullptr, text);
     }
     g.run(122, [&] { table.flush(); });
     g.run(124, [&] { table.endCount(); });
-    showSorting(observer, g, 126);
+    co_await showSorting(run, observer, g, 126);
     std::vector<WordCount> rows;
     g.run(128, [&] { rows = table.query(); });
-    return addRows(observer, g, 130, rows, nullptr);
+    co_return co_await addRows(run, observer, g, 130, rows, nullptr);
 }
 
 // One count per site: the table emptied, filled with the page's words and grouped, site by
 // site.
-qint64 countPerSite(SiteRun& run, CountObserver& observer, WordTable& table, Guard& g)
+CountStep<qint64> countPerSite(SiteRun& run, CountObserver& observer, WordTable& table, Guard& g)
 {
     qint64 total = 0;
     g.run(136, [&] { run.announce(); });
@@ -175,27 +178,29 @@ qint64 countPerSite(SiteRun& run, CountObserver& observer, WordTable& table, Gua
             break;
         g.run(146, [&] { table.beginCount(); });
         FetchedPage page;
-        g.run(148, [&] { page = run.fetch(site); });
+        if (g.value(148, false, [&] {
+                run.begin(site);
+                return true;
+            }))
+            page = co_await run.fetch(site);
         const QString text = std::exchange(page.text, QString());
         const qint64 words = storePageWords(run, site, observer, table, g, 150, name, text);
         run.finish(site, std::move(page), words, nullptr, text);
         g.run(152, [&] { table.flush(); });
         g.run(154, [&] { table.endCount(); });
-        showSorting(observer, g, 156);
+        co_await showSorting(run, observer, g, 156);
         std::vector<WordCount> rows;
         g.run(158, [&] { rows = table.query(); });
-        total += addRows(observer, g, 160, rows, &name);
+        total += co_await addRows(run, observer, g, 160, rows, &name);
     }
-    return total;
+    co_return total;
 }
 
 } // namespace
 
-CountSummary countWithDatabaseMethod(const CountRequest& request, PageSource& pages,
-                                     CountObserver& observer, const QString& databasePath)
+CountStep<> databaseMethodSteps(const CountRequest& request, SiteRun& run, CountObserver& observer,
+                                CountSummary& summary, const QString& databasePath)
 {
-    CountSummary summary;
-    SiteRun run(request, pages, observer, summary);
     Guard g(location::databaseMethod());
     WordTable table;
     // Without its database the run has nothing to work with: one report, then stop.
@@ -203,23 +208,29 @@ CountSummary countWithDatabaseMethod(const CountRequest& request, PageSource& pa
             table.open(databasePath);
             return true;
         }))
-        return summary;
+        co_return;
     // Rows left from an earlier run would be counted as words of this one.
     if (!g.value(102, false, [&] {
             table.clear();
             return true;
         }))
-        return summary;
+        co_return;
     summary.started = true;
     qint64 total = 0;
     if (g.test(104, [&] { return request.mode == CountMode::Combined; }))
-        total = countCombined(run, observer, table, g);
+        total = co_await countCombined(run, observer, table, g);
     else if (g.test(132, [&] { return request.mode == CountMode::PerSite; }))
-        total = countPerSite(run, observer, table, g);
+        total = co_await countPerSite(run, observer, table, g);
     summary.total = total;
     summary.otherReports = run.otherReports();
     summary.tableFailure = table.failure();
-    return summary;
+}
+
+CountSummary countWithDatabaseMethod(const CountRequest& request, PageSource& pages,
+                                     CountObserver& observer, const QString& databasePath)
+{
+    CountRun run(CountMethod::Database, request, pages, observer, databasePath);
+    return waitForCount(run);
 }
 
 } // namespace tv

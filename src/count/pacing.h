@@ -1,14 +1,11 @@
 #pragma once
 // Keeping the window alive during a count. The engines work word by word on the window's
-// thread; every so many items they refresh the progress display and yield, and work that
-// cannot be split (a big sort, an SQL query) runs on a helper thread while the window's
-// thread keeps yielding.
+// thread; every so many items they refresh the progress display and yield, and the word
+// table's thread is waited for while the window's thread keeps yielding. (Between pages and
+// rows a count lets events through by suspending instead: countstep.h.)
 #include "platform/yield.h"
 
 #include <chrono>
-#include <future>
-#include <type_traits>
-#include <utility>
 
 namespace tv {
 
@@ -38,17 +35,6 @@ template <class Done, class Wait> void yieldUntil(Done&& done, Wait&& wait)
         wait();
         yieldToWindow();
     }
-}
-
-// Runs `work` on a helper thread and yields until it is done; gives its result or rethrows its
-// failure. The work must not touch anything that the window's events can reach.
-template <class F> auto runAside(F&& work) -> std::invoke_result_t<F>
-{
-    auto result = std::async(std::launch::async, std::forward<F>(work));
-    yieldUntil(
-        [&] { return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
-        [&] { result.wait_for(std::chrono::milliseconds(2)); });
-    return result.get();
 }
 
 } // namespace tv

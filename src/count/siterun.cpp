@@ -9,9 +9,9 @@
 namespace tv {
 
 SiteRun::SiteRun(const CountRequest& request, PageSource& pages, CountObserver& observer,
-                 CountSummary& summary)
+                 CountSummary& summary, StepHome home)
     : m_request(request), m_pages(pages), m_observer(observer), m_summary(summary),
-      m_reportsBefore(reportsShown())
+      m_home(std::move(home)), m_reportsBefore(reportsShown())
 {
 }
 
@@ -28,21 +28,22 @@ bool SiteRun::goOn()
     return false;
 }
 
-FetchedPage SiteRun::fetch(int site)
+void SiteRun::begin(int site)
 {
-    const QString& typed = address(site);
-    m_observer.siteStarted(site, typed);
+    m_observer.siteStarted(site, address(site));
     ++m_summary.sitesCounted;
-    FetchedPage page;
+}
+
+CountStep<FetchedPage> SiteRun::fetch(int site)
+{
+    FetchedPage page = co_await PageArrival(m_home, m_pages, address(site));
     if (m_request.failures == FailurePolicy::ReportEach) {
-        fetchUrl(m_pages, typed, &page);
+        reportFetchedPage(page);
         m_pageReports += int(page.warnings.size()) + (page.failed() ? 1 : 0);
-    } else {
-        page = m_pages.fetchPage(typed);
     }
     if (page.outcome != FetchedPage::Outcome::Read)
         page.text.clear();
-    return page;
+    co_return page;
 }
 
 void SiteRun::finish(int site, FetchedPage page, qint64 words, const WordTally* tally,

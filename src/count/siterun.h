@@ -1,9 +1,11 @@
 #pragma once
 // The walk over a count's sites that both counting methods share: the page source told which
 // pages are coming, the caller asked before each site whether to stop and told as each site
-// starts and ends, and each page fetched by the count's failure policy.
+// starts and ends, and each page fetched by the count's failure policy. The walk's waits are
+// steps that go on from the event loop (countstep.h).
 #include "count/countrequest.h"
 #include "count/countresults.h"
+#include "count/countstep.h"
 
 namespace tv {
 
@@ -14,7 +16,7 @@ class SiteRun {
 public:
     // `summary` learns how many sites were counted and whether the run stopped early.
     SiteRun(const CountRequest& request, PageSource& pages, CountObserver& observer,
-            CountSummary& summary);
+            CountSummary& summary, StepHome home);
 
     int sites() const { return int(m_request.sites.size()); }
     // How pages are split into words; null for the program's own rule.
@@ -25,10 +27,19 @@ public:
     void announce();
     // Asked before each site: false once the caller wants the run to stop.
     bool goOn();
-    // Site `site`'s page, the caller told first. Under FailurePolicy::ReportEach a failure or a
-    // warning is reported through the error report of "Sorting.fetchUrl" at once. The text is
-    // "" unless the page was read.
-    FetchedPage fetch(int site);
+    // Tells the caller that site `site` begins; its page is asked for next.
+    void begin(int site);
+    // Site `site`'s page, once it has come. Under FailurePolicy::ReportEach a failure or a
+    // warning is reported through the error report of "Sorting.fetchUrl" as it comes. The text
+    // is "" unless the page was read.
+    CountStep<FetchedPage> fetch(int site);
+    // Lets the event loop through now and then.
+    Breather breather() { return Breather(m_home, m_lastBreath); }
+    // `work` done on `value` on a helper thread; gives the value back.
+    template <class T, class Work> AsideWork<T, Work> aside(T value, Work work)
+    {
+        return AsideWork<T, Work>(std::move(value), std::move(work));
+    }
     // Tells the caller what became of the site: its page (without its text), the words counted
     // and the text they were counted from, for the caller to look at while it is told.
     void finish(int site, FetchedPage page, qint64 words, const WordTally* tally = nullptr,
@@ -41,6 +52,8 @@ private:
     PageSource& m_pages;
     CountObserver& m_observer;
     CountSummary& m_summary;
+    StepHome m_home;
+    QElapsedTimer m_lastBreath;
     quint64 m_reportsBefore;
     int m_pageReports = 0;
 };

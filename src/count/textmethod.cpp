@@ -1,6 +1,7 @@
 #include "count/textmethod.h"
 
 #include "count/countobserver.h"
+#include "count/countrun.h"
 #include "count/pacing.h"
 #include "count/pagewords.h"
 #include "count/siterun.h"
@@ -123,7 +124,8 @@ qint64 tallyPage(const SiteRun& run, int site, CountObserver& observer, Guard& g
 }
 
 // One sort key per tally entry ("00000000003 apple"), with the position shown per entry.
-QStringList sortKeys(ProgressSink& progress, Guard& g, int line, const WordTally& tally)
+CountStep<QStringList> sortKeys(SiteRun& run, ProgressSink& progress, Guard& g, int line,
+                                const WordTally& tally)
 {
     QStringList keys;
     keys.reserve(tally.size());
@@ -134,35 +136,36 @@ QStringList sortKeys(ProgressSink& progress, Guard& g, int line, const WordTally
         ++index;
         if (pacer.due()) {
             progress.setProgressValue(double(index) / entries * 100.0);
-            yieldToWindow();
+            co_await run.breather();
         }
         g.run(line, [&] { keys << padCount(QString::number(entry.count) + u' ' + entry.word); });
     }
     if (!keys.isEmpty())
         progress.setProgressValue(100.0);
-    return keys;
+    co_return keys;
 }
 
 // Keys in ascending order: least frequent first, equal counts by the words' code units. A
 // stable sort gives the order of a bubble sort that swaps only strictly greater neighbours.
-void sortKeysInPlace(QStringList& keys)
+CountStep<QStringList> sortKeysInOrder(SiteRun& run, QStringList keys)
 {
-    if (keys.size() < kSortAside) {
-        std::stable_sort(keys.begin(), keys.end());
-        return;
-    }
-    runAside([&keys] { std::stable_sort(keys.begin(), keys.end()); });
+    const auto sort = [](QStringList& list) { std::stable_sort(list.begin(), list.end()); };
+    if (keys.size() < kSortAside)
+        sort(keys);
+    else
+        keys = co_await run.aside(std::move(keys), sort);
+    co_return keys;
 }
 
 // One row per key, with the site in front when counting per site; gives the sum of the counts.
-qint64 addRows(CountObserver& observer, Guard& g, int line, const QStringList& keys,
-               const QString* site)
+CountStep<qint64> addRows(SiteRun& run, CountObserver& observer, Guard& g, int line,
+                          const QStringList& keys, const QString* site)
 {
     qint64 total = 0;
     Pacer pacer;
     for (const QString& key : keys) {
         if (pacer.due())
-            yieldToWindow();
+            co_await run.breather();
         g.run(line, [&] {
             const QString unpadded = unpadCount(key);
             const qsizetype space = unpadded.indexOf(u' ');
@@ -172,30 +175,39 @@ qint64 addRows(CountObserver& observer, Guard& g, int line, const QStringList& k
             total += count;
         });
     }
-    return total;
+    co_return total;
 }
 
 // Sorts the tally's words and hands them over as rows; gives the sum of the counts.
-qint64 showTally(CountObserver& observer, Guard& g, int line, WordTally& tally, const QString* site)
+CountStep<qint64> showTally(SiteRun& run, CountObserver& observer, Guard& g, int line,
+                            WordTally& tally, const QString* site)
 {
-    QStringList keys = sortKeys(observer, g, line, tally);
+    QStringList keys = co_await sortKeys(run, observer, g, line, tally);
     tally.clear();
-    g.run(line + 2, [&] { sortKeysInPlace(keys); });
-    return addRows(observer, g, line + 4, keys, site);
+    try {
+        keys = co_await sortKeysInOrder(run, std::move(keys));
+    } catch (...) {
+        g.report(line + 2, std::current_exception());
+    }
+    co_return co_await addRows(run, observer, g, line + 4, keys, site);
 }
 
 // Every page tallied as it comes and added to one tally of the whole run, so that no page's
 // text is kept once its words are counted.
-void countCombined(SiteRun& run, CountObserver& observer, Guard& g, CountSummary& summary)
+CountStep<> countCombined(SiteRun& run, CountObserver& observer, Guard& g, CountSummary& summary)
 {
     g.run(104, [&] { run.announce(); });
     WordTally tally;
     for (int site = 1; site <= run.sites(); ++site) {
         if (!run.goOn())
             break;
-        yieldToWindow();
+        co_await run.breather();
         FetchedPage page;
-        g.run(106, [&] { page = run.fetch(site); });
+        if (g.value(106, false, [&] {
+                run.begin(site);
+                return true;
+            }))
+            page = co_await run.fetch(site);
         const QString text = std::exchange(page.text, QString());
         WordTally pageTally;
         const qint64 words = tallyPage(run, site, observer, g, 108, text, pageTally);
@@ -204,24 +216,27 @@ void countCombined(SiteRun& run, CountObserver& observer, Guard& g, CountSummary
     }
     // Without any site there is nothing to count and nothing to show.
     if (run.sites() == 0)
-        return;
-    summary.total = showTally(observer, g, 112, tally, nullptr);
+        co_return;
+    summary.total = co_await showTally(run, observer, g, 112, tally, nullptr);
 }
 
 // Each page cut down to its body, tallied and shown before the next page is read.
-void countPerSite(SiteRun& run, CountObserver& observer, Guard& g, CountSummary& summary)
+CountStep<> countPerSite(SiteRun& run, CountObserver& observer, Guard& g, CountSummary& summary)
 {
     qint64 total = 0;
     g.run(124, [&] { run.announce(); });
     for (int site = 1; site <= run.sites(); ++site) {
         if (!run.goOn())
             break;
-        yieldToWindow();
+        co_await run.breather();
         FetchedPage page;
-        g.run(128, [&] {
-            page = run.fetch(site);
-            page.text = removeTags(page.text);
-        });
+        if (g.value(128, false, [&] {
+                run.begin(site);
+                return true;
+            })) {
+            page = co_await run.fetch(site);
+            g.run(128, [&] { page.text = removeTags(page.text); });
+        }
         const QString text = std::exchange(page.text, QString());
         if (text.isEmpty()) {
             run.finish(site, std::move(page), 0);
@@ -230,26 +245,30 @@ void countPerSite(SiteRun& run, CountObserver& observer, Guard& g, CountSummary&
         WordTally tally;
         const qint64 words = tallyPage(run, site, observer, g, 130, text, tally);
         run.finish(site, std::move(page), words, &tally, text);
-        total += showTally(observer, g, 134, tally, &run.address(site));
+        total += co_await showTally(run, observer, g, 134, tally, &run.address(site));
     }
     summary.total = total;
 }
 
 } // namespace
 
+CountStep<> textMethodSteps(const CountRequest& request, SiteRun& run, CountObserver& observer,
+                            CountSummary& summary)
+{
+    summary.started = true;
+    Guard g(location::textMethod());
+    if (g.test(100, [&] { return request.mode == CountMode::Combined; }))
+        co_await countCombined(run, observer, g, summary);
+    else if (g.test(120, [&] { return request.mode == CountMode::PerSite; }))
+        co_await countPerSite(run, observer, g, summary);
+    summary.otherReports = run.otherReports();
+}
+
 CountSummary countWithTextMethod(const CountRequest& request, PageSource& pages,
                                  CountObserver& observer)
 {
-    CountSummary summary;
-    summary.started = true;
-    SiteRun run(request, pages, observer, summary);
-    Guard g(location::textMethod());
-    if (g.test(100, [&] { return request.mode == CountMode::Combined; }))
-        countCombined(run, observer, g, summary);
-    else if (g.test(120, [&] { return request.mode == CountMode::PerSite; }))
-        countPerSite(run, observer, g, summary);
-    summary.otherReports = run.otherReports();
-    return summary;
+    CountRun run(CountMethod::Text, request, pages, observer);
+    return waitForCount(run);
 }
 
 } // namespace tv

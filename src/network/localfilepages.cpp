@@ -4,6 +4,7 @@
 #include "pagetext/pagetext.h"
 #include "platform/failure.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -120,9 +121,27 @@ FetchedPage LocalFilePages::fetchPage(const QString& address)
     return m_inner.fetchPage(address);
 }
 
+void LocalFilePages::requestPage(const QString& address, PageDelivery done)
+{
+    if (!isLocalFileAddress(address)) {
+        m_inner.requestPage(address, std::move(done));
+        return;
+    }
+    // A file is read at once, but handed over from the event loop as every page is.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [page = readLocalFile(address, m_maxBytes), done = std::move(done)] { done(page); },
+        Qt::QueuedConnection);
+}
+
 void LocalFilePages::announce(const QStringList& addresses)
 {
     m_inner.announce(addresses);
+}
+
+void LocalFilePages::cancel()
+{
+    m_inner.cancel();
 }
 
 } // namespace tv

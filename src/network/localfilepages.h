@@ -27,7 +27,9 @@ public:
     explicit LocalFilePages(PageSource& inner, qint64 maxBytes = qint64(64) << 20);
 
     FetchedPage fetchPage(const QString& address) override;
+    void requestPage(const QString& address, PageDelivery done) override;
     void announce(const QStringList& addresses) override;
+    void cancel() override;
 
 private:
     PageSource& m_inner;

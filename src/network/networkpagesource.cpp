@@ -30,7 +30,9 @@ struct NetworkPageSource::Job {
     std::shared_ptr<const ReceivedPage> received; // downloaded before: taken instead of a download
     TreeVisitor visitTree;                        // shown the tree its text is read from
     std::function<void()> onRead;                 // readReceived's: told once the text is made
-    bool kept = false; // a page read before whose text is kept for the runs that name it
+    PageDelivery delivery;                        // requestPage's: given the page once it is made
+    bool waited = false; // requestPage told the wait watcher that the run waits for it
+    bool kept = false;   // a page read before whose text is kept for the runs that name it
     FetchedPage result;
     // The text while it waits for its turn, in UTF-8 when that is the smaller (result.text is
     // empty then): pages in a Latin script hold half the bytes.
@@ -350,6 +352,8 @@ void NetworkPageSource::finishJob(Job& job)
     // Through the event loop: whoever waits may keep or drop the page from there.
     if (job.onRead)
         QMetaObject::invokeMethod(this, std::exchange(job.onRead, {}), Qt::QueuedConnection);
+    if (job.delivery)
+        answer(m_asked.value(job.id));
 }
 
 void NetworkPageSource::keepText(Job& job)
@@ -417,6 +421,11 @@ void NetworkPageSource::cancel()
             QMetaObject::invokeMethod(this, std::exchange(job->onRead, {}), Qt::QueuedConnection);
     }
     m_reading.clear();
+    // Pages asked for end here too: each is handed over as cancelled.
+    for (const auto& job : std::as_const(m_asked)) {
+        job->dropped = true;
+        answer(job);
+    }
     for (const auto& resource : std::as_const(m_resources))
         retire(resource->download, this);
     m_resources.clear();
@@ -547,6 +556,77 @@ FetchedPage NetworkPageSource::deliver(const std::shared_ptr<Job>& job)
     return std::move(job->result);
 }
 
+std::shared_ptr<NetworkPageSource::Job> NetworkPageSource::takeAsked(const QString& address)
+{
+    std::shared_ptr<Job> job;
+    const auto found = std::find_if(m_pending.begin(), m_pending.end(),
+                                    [&](const auto& j) { return j->result.address == address; });
+    if (found != m_pending.end()) {
+        job = *found;
+        m_pending.erase(found);
+    } else {
+        // Not announced (or asked for twice): fetched now, nothing cached.
+        job = makeJob(address, -1, 0);
+    }
+    if (job->state == Job::State::Queued) {
+        m_queue.makeUrgent(job->id);
+        pump();
+    }
+    return job;
+}
+
+void NetworkPageSource::answer(const std::shared_ptr<Job>& job)
+{
+    if (!job)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, job] {
+            PageDelivery done = std::exchange(job->delivery, {});
+            if (!done)
+                return;
+            m_asked.remove(job->id);
+            if (std::exchange(job->waited, false))
+                waitEnds();
+            if (m_cancelled || job->dropped) {
+                FetchedPage cancelled;
+                cancelled.address = job->result.address;
+                cancelled.outcome = FetchedPage::Outcome::Cancelled;
+                done(std::move(cancelled));
+                return;
+            }
+            done(deliver(job));
+        },
+        Qt::QueuedConnection);
+}
+
+void NetworkPageSource::requestPage(const QString& address, PageDelivery done)
+{
+    if (QThread::currentThread() != thread()) {
+        FetchedPage page;
+        page.address = address;
+        page.outcome = FetchedPage::Outcome::Failed;
+        page.error = QStringLiteral("Pages can only be fetched on the thread that owns the page "
+                                    "source");
+        QMetaObject::invokeMethod(
+            this, [done = std::move(done), page = std::move(page)] { done(page); },
+            Qt::QueuedConnection);
+        return;
+    }
+    const std::shared_ptr<Job> job = m_cancelled ? std::make_shared<Job>() : takeAsked(address);
+    job->result.address = address;
+    job->delivery = std::move(done);
+    if (m_cancelled) {
+        job->dropped = true;
+    } else if (job->state != Job::State::Done) {
+        job->waited = true;
+        waitBegins({job->position, job->position > 0 ? m_announcedCount : 0, address});
+        m_asked.insert(job->id, job);
+        return;
+    }
+    answer(job);
+}
+
 FetchedPage NetworkPageSource::fetchPage(const QString& address)
 {
     FetchedPage cancelled;
@@ -563,20 +643,7 @@ FetchedPage NetworkPageSource::fetchPage(const QString& address)
         return page;
     }
 
-    std::shared_ptr<Job> job;
-    const auto found = std::find_if(m_pending.begin(), m_pending.end(),
-                                    [&](const auto& j) { return j->result.address == address; });
-    if (found != m_pending.end()) {
-        job = *found;
-        m_pending.erase(found);
-    } else {
-        // Not announced (or asked for twice): fetched now, nothing cached.
-        job = makeJob(address, -1, 0);
-    }
-    if (job->state == Job::State::Queued) {
-        m_queue.makeUrgent(job->id);
-        pump();
-    }
+    const std::shared_ptr<Job> job = takeAsked(address);
     if (job->state != Job::State::Done) {
         QPointer<NetworkPageSource> self(this);
         waitBegins({job->position, job->position > 0 ? m_announcedCount : 0, address});

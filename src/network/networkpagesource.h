@@ -41,6 +41,9 @@ public:
     // What became of the page. Waits with the event loop running (call it from the thread
     // that made this object).
     FetchedPage fetchPage(const QString& address) override;
+    // The same without waiting: the page is handed over once it is made (or the source is
+    // cancelled), from the event loop of the thread that made this object.
+    void requestPage(const QString& address, PageDelivery done) override;
 
     // Queues these pages and starts downloading the first of them at once, within the limits
     // of the options; each later fetchPage of the same address takes its page from there.
@@ -116,6 +119,8 @@ private:
     void dropPending();
     void drop(Job& job);
     FetchedPage deliver(const std::shared_ptr<Job>& job);
+    std::shared_ptr<Job> takeAsked(const QString& address);
+    void answer(const std::shared_ptr<Job>& job);
     quint64 fetch(const DownloadedPage& page, const QString& url, qint64 maxBytes,
                   std::function<void(const Download&)> done) override;
     void cancelFetch(quint64 ticket) override;
@@ -134,6 +139,7 @@ private:
     QHash<QString, std::shared_ptr<const MadeText>> m_madeTexts;    // in place of received bytes
     QHash<QString, std::shared_ptr<Job>> m_readAhead; // received pages read before a run names them
     QHash<quint64, std::shared_ptr<Job>> m_reading;   // readReceived's, not yet kept or dropped
+    QHash<quint64, std::shared_ptr<Job>> m_asked;     // requestPage's, not yet handed over
     int m_announcedCount = 0;
     qint64 m_heldBytes = 0;
     quint64 m_nextId = 0;

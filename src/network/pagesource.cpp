@@ -2,6 +2,8 @@
 
 #include "platform/guard.h"
 
+#include <QCoreApplication>
+
 namespace tv {
 
 void PageSource::waitBegins(const PageWait& wait) const
@@ -16,14 +18,27 @@ void PageSource::waitEnds() const
         m_waitWatcher.ends();
 }
 
-QString fetchUrl(PageSource& pages, const QString& address, FetchedPage* page)
+void PageSource::requestPage(const QString& address, PageDelivery done)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, address, done = std::move(done)] { done(fetchPage(address)); },
+        Qt::QueuedConnection);
+}
+
+void reportFetchedPage(const FetchedPage& page)
 {
     Guard g(location::fetchPage());
-    FetchedPage fetched = pages.fetchPage(address);
-    if (fetched.failed())
-        g.report(104, fetched.error);
-    for (const QString& warning : fetched.warnings)
+    if (page.failed())
+        g.report(104, page.error);
+    for (const QString& warning : page.warnings)
         g.report(106, warning);
+}
+
+QString fetchUrl(PageSource& pages, const QString& address, FetchedPage* page)
+{
+    FetchedPage fetched = pages.fetchPage(address);
+    reportFetchedPage(fetched);
     QString text = fetched.outcome == FetchedPage::Outcome::Read ? fetched.text : QString();
     if (page)
         *page = std::move(fetched);

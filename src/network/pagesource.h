@@ -44,6 +44,9 @@ struct FetchedPage {
     }
 };
 
+// Where an asked-for page goes: called once with what became of it.
+using PageDelivery = std::function<void(FetchedPage)>;
+
 // A run waiting for a page: which row of how many, and the row as typed.
 struct PageWait {
     int position = 0; // 1-based among the rows announced; 0 for a page that was not announced
@@ -65,6 +68,13 @@ public:
     // running; never throws and never reports: the caller decides how a failure is shown.
     virtual FetchedPage fetchPage(const QString& address) = 0;
 
+    // Asks for the same page without waiting: `done` gets it once, on the thread that made
+    // the source, from its event loop and never from inside this call. Never throws. After
+    // cancel() a page still to come arrives cancelled; a source destroyed first never calls.
+    // This default hands over fetchPage's answer from the event loop, for sources that answer
+    // at once.
+    virtual void requestPage(const QString& address, PageDelivery done);
+
     // A run tells which rows it will ask for, in order, so that downloads can start early.
     // Results and messages stay as if each page were fetched when asked for.
     virtual void announce(const QStringList& addresses) { (void)addresses; }
@@ -73,7 +83,7 @@ public:
     // until the next announce(). For stopping a run; a source with nothing in flight ignores it.
     virtual void cancel() {}
 
-    // Whoever shows progress learns here when fetchPage has to wait for a page.
+    // Whoever shows progress learns here when fetchPage or requestPage has to wait for a page.
     void setWaitWatcher(PageWaitWatcher watcher) { m_waitWatcher = std::move(watcher); }
 
 protected:
@@ -88,5 +98,9 @@ private:
 // (line 106) shown through the error report of "Sorting.fetchUrl" at the moment of the call.
 // A failed or cancelled page gives "". `page`, when given, receives the whole outcome.
 QString fetchUrl(PageSource& pages, const QString& address, FetchedPage* page = nullptr);
+
+// fetchUrl's reports for a page that came by requestPage: its failure or warnings through the
+// error report of "Sorting.fetchUrl", now.
+void reportFetchedPage(const FetchedPage& page);
 
 } // namespace tv

@@ -1,5 +1,6 @@
 // Real downloads from a server inside the test process: redirects, compression, failures and
 // their reasons, time limits, charsets, the size cap, and fetching ahead.
+#include "network/localfilepages.h"
 #include "network/networkpagesource.h"
 #include "support/httpserver.h"
 #include "support/recorders.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using tv::test::HttpFixture;
@@ -35,6 +37,9 @@ private slots:
     void fetchAheadKeepsOrderAndMessages();
     void fetchAheadOutOfOrder();
     void stalledPageFetchedAheadIsReportedWhenAskedFor();
+    void requestedPagesComeFromTheEventLoop();
+    void cancelHandsOverRequestedPagesCancelled();
+    void localFileRowsComeFromTheEventLoop();
 };
 
 namespace {
@@ -483,6 +488,133 @@ void TestNetwork::stalledPageFetchedAheadIsReportedWhenAskedFor()
     QCOMPARE(fetchUrl(source, server.url(QStringLiteral("/stall"))), QString());
     QCOMPARE(sink.reports.size(), 1);
     QVERIFY(sink.descriptions().first().contains(QLatin1String("no data came")));
+}
+
+namespace {
+
+// What requestPage handed over, in the order it came, and whether anything came from inside
+// the call.
+struct Deliveries {
+    QList<tv::FetchedPage> pages;
+    bool duringCall = false;
+    bool inCall = false;
+
+    void ask(tv::PageSource& source, const QString& address)
+    {
+        inCall = true;
+        source.requestPage(address, [this](tv::FetchedPage page) {
+            duringCall = duringCall || inCall;
+            pages << std::move(page);
+        });
+        inCall = false;
+    }
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const tv::FetchedPage& page : pages)
+            result << page.address.section(u'/', -1) + u'=' + page.text;
+        return result;
+    }
+};
+
+} // namespace
+
+void TestNetwork::requestedPagesComeFromTheEventLoop()
+{
+    tv::test::HttpServer server;
+    server.serve(QStringLiteral("/a"), HttpFixture::html("A"));
+    HttpFixture late = HttpFixture::html("B");
+    late.delay = std::chrono::milliseconds(300);
+    server.serve(QStringLiteral("/b"), late);
+    server.serve(QStringLiteral("/c"), HttpFixture::html("C"));
+    tv::NetworkPageSource source(quickOptions());
+    int begun = 0;
+    int ended = 0;
+    source.setWaitWatcher({[&](const tv::PageWait&) { ++begun; }, [&] { ++ended; }});
+    const QStringList rows{server.url(QStringLiteral("/a")), server.url(QStringLiteral("/b")),
+                           server.url(QStringLiteral("/c"))};
+    source.announce(rows);
+    Deliveries got;
+    // Asked out of order, one page late, one not announced: each comes once, when it is made.
+    got.ask(source, rows[1]);
+    got.ask(source, rows[0]);
+    got.ask(source, server.url(QStringLiteral("/d")));
+    QVERIFY(got.pages.isEmpty());
+    QTRY_COMPARE(got.pages.size(), 3);
+    QVERIFY(!got.duringCall);
+    // The late page comes after the one asked for after it.
+    QStringList texts = got.texts();
+    QVERIFY(texts.indexOf(QStringLiteral("a=A")) < texts.indexOf(QStringLiteral("b=B")));
+    texts.sort();
+    QCOMPARE(texts,
+             (QStringList{QStringLiteral("a=A"), QStringLiteral("b=B"), QStringLiteral("d=")}));
+    // The page read ahead and in by now still comes from the event loop.
+    QTRY_COMPARE(server.requestCount(QStringLiteral("/c")), 1);
+    got.ask(source, rows[2]);
+    QCOMPARE(got.pages.size(), 3);
+    QTRY_COMPARE(got.pages.size(), 4);
+    QCOMPARE(got.texts().last(), QStringLiteral("c=C"));
+    QVERIFY(!got.duringCall);
+    QCOMPARE(ended, begun);
+    QCOMPARE(source.heldBytes(), 0);
+}
+
+void TestNetwork::cancelHandsOverRequestedPagesCancelled()
+{
+    tv::test::HttpServer server;
+    HttpFixture stalled = HttpFixture::html("<p>never</p>");
+    stalled.stallAfter = 0;
+    server.serve(QStringLiteral("/s"), stalled);
+    server.serve(QStringLiteral("/ok"), HttpFixture::html("ok"));
+    tv::FetchOptions options = quickOptions();
+    options.idleTimeout = std::chrono::milliseconds(60000);
+    tv::NetworkPageSource source(options);
+    tv::test::RecordingSink sink;
+    int begun = 0;
+    int ended = 0;
+    source.setWaitWatcher({[&](const tv::PageWait&) { ++begun; }, [&] { ++ended; }});
+    Deliveries got;
+    got.ask(source, server.url(QStringLiteral("/s")));
+    QTRY_COMPARE(server.requestCount(QStringLiteral("/s")), 1);
+    source.cancel();
+    // Asked after the cancel: cancelled too, until the next run.
+    got.ask(source, server.url(QStringLiteral("/ok")));
+    QVERIFY(got.pages.isEmpty());
+    QTRY_COMPARE(got.pages.size(), 2);
+    for (const tv::FetchedPage& page : got.pages)
+        QCOMPARE(page.outcome, tv::FetchedPage::Outcome::Cancelled);
+    QCOMPARE(got.pages[0].address, server.url(QStringLiteral("/s")));
+    QCOMPARE(ended, begun);
+    QCOMPARE(sink.reports, QStringList());
+    source.announce({server.url(QStringLiteral("/ok"))});
+    got.ask(source, server.url(QStringLiteral("/ok")));
+    QTRY_COMPARE(got.pages.size(), 3);
+    // Nothing came twice: the third page is the new run's.
+    QCOMPARE(got.pages[2].text, QStringLiteral("ok"));
+}
+
+void TestNetwork::localFileRowsComeFromTheEventLoop()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("notes.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("local words");
+    file.close();
+    tv::test::HttpServer server;
+    server.serve(QStringLiteral("/web"), HttpFixture::html("web"));
+    tv::NetworkPageSource network(quickOptions());
+    tv::LocalFilePages source(network);
+    Deliveries got;
+    got.ask(source, server.url(QStringLiteral("/web")));
+    got.ask(source, tv::localFileAddress(file.fileName()));
+    QVERIFY(got.pages.isEmpty());
+    QTRY_COMPARE(got.pages.size(), 2);
+    QVERIFY(!got.duringCall);
+    QStringList texts;
+    for (const tv::FetchedPage& page : got.pages)
+        texts << page.text;
+    texts.sort();
+    QCOMPARE(texts, (QStringList{QStringLiteral("local words"), QStringLiteral("web")}));
 }
 
 TV_TEST_MAIN(TestNetwork, QCoreApplication)

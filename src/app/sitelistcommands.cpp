@@ -1,14 +1,15 @@
-#include "sitecommands.h"
+// The window's commands on the site list; the list's own operations (filters, loading a file)
+// are the sites library's. The labels follow the lines of each procedure, so a report names the
+// line that failed.
+#include "app/sitelistcommands.h"
 
+#include "app/windowcontrols.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "platform/pointer.h"
-#include "platform/windowcontrols.h"
 #include "sites/filtersites.h"
 #include "sites/loadfromfile.h"
 #include "sites/sitelistmodel.h"
-
-// The labels follow the lines of each procedure, so a report names the line that failed.
 
 namespace tv {
 

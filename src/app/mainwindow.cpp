@@ -2,6 +2,7 @@
 // the lists' double-clicks.
 #include "app/mainwindow.h"
 
+#include "app/providerdiagnosis.h"
 #include "app/sitelistcommands.h"
 #include "app/windowcontrols.h"
 #include "app/windowmenus.h"

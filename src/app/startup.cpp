@@ -2,6 +2,7 @@
 // folder with its working database, the provider diagnosis and the saved counting method.
 #include "app/mainwindow.h"
 
+#include "app/providerdiagnosis.h"
 #include "app/windowcontrols.h"
 #include "platform/apptitle.h"
 #include "platform/dialogs.h"

@@ -1,6 +1,7 @@
 // The main window: layout, start-up sequence, saved engine choice, provider diagnosis,
 // pointer rules and the results-list layouts.
 #include "app/mainwindow.h"
+#include "app/providerdiagnosis.h"
 #include "app/sitelistcommands.h"
 #include "app/windowcontrols.h"
 #include "count/provider.h"

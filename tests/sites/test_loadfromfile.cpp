@@ -110,6 +110,7 @@ private Q_SLOTS:
     void listSources_data();
     void listSources();
     void rowsArriveWhileLoading();
+    void missingFileAddsNothing();
 };
 
 void TestLoadFromFile::initTestCase()
@@ -162,12 +163,10 @@ void TestLoadFromFile::lineEnds()
     QFETCH(QStringList, rows);
     QCOMPARE(referenceRows(bytes), rows);
 
-    test::ScriptedDialogs dialogs;
     SiteListModel list;
     const QString path = fixture(QStringLiteral("lineends.txt"), bytes);
-    appendSitesFromFile(list, path, dialogs);
+    QVERIFY(appendSitesFromFile(list, path));
     QCOMPARE(list.rows(), rows);
-    QVERIFY(dialogs.informations.isEmpty());
 
     // Any cut between two reads gives the same rows, CR LF and the byte-order mark included.
     for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
@@ -208,10 +207,9 @@ void TestLoadFromFile::decoding()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, rows);
-    test::ScriptedDialogs dialogs;
     SiteListModel list;
 
-    appendSitesFromFile(list, fixture(QStringLiteral("decoding.txt"), bytes), dialogs);
+    QVERIFY(appendSitesFromFile(list, fixture(QStringLiteral("decoding.txt"), bytes)));
 
     QCOMPARE(list.rows(), rows);
 }
@@ -237,10 +235,9 @@ void TestLoadFromFile::binaryFile()
         const quint32 r = random.bounded(256u);
         c = seed == 3 ? "\0\r\na"[r % 4] : char(r);
     }
-    test::ScriptedDialogs dialogs;
     SiteListModel list;
 
-    appendSitesFromFile(list, fixture(QStringLiteral("binary.bin"), bytes), dialogs);
+    QVERIFY(appendSitesFromFile(list, fixture(QStringLiteral("binary.bin"), bytes)));
 
     const QStringList expected = referenceRows(bytes);
     QCOMPARE(list.count(), expected.size());
@@ -422,7 +419,6 @@ void TestLoadFromFile::rowsArriveWhileLoading()
     for (int i = 0; i < 5000; ++i)
         bytes += QByteArray::number(i) + '\n';
     const QString path = fixture(QStringLiteral("progressive.txt"), bytes);
-    test::ScriptedDialogs dialogs;
     SiteListModel list;
     QList<int> seen;
     QTimer watcher;
@@ -430,7 +426,7 @@ void TestLoadFromFile::rowsArriveWhileLoading()
     connect(&watcher, &QTimer::timeout, this, [&] { seen << list.count(); });
     watcher.start();
 
-    appendSitesFromFile(list, path, dialogs);
+    QVERIFY(appendSitesFromFile(list, path));
     watcher.stop();
 
     // The window got its turn between rows, and saw the list grow.
@@ -441,6 +437,17 @@ void TestLoadFromFile::rowsArriveWhileLoading()
         between += (count > 0 && count < list.count()) ? 1 : 0;
     QVERIFY2(between >= 2, qPrintable(QStringLiteral("%1 partial counts").arg(between)));
     QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+}
+
+// No file there: nothing is added and nothing thrown; the caller tells the user.
+void TestLoadFromFile::missingFileAddsNothing()
+{
+    SiteListModel list;
+    list.append(QStringLiteral("kept.com"));
+    const QString path = test::fixtureFolder(QStringLiteral("missing")) + u"/no-such-list.txt"_s;
+
+    QVERIFY(!appendSitesFromFile(list, path));
+    QCOMPARE(list.rows(), QStringList{"kept.com"});
 }
 
 TV_TEST_MAIN(TestLoadFromFile, QCoreApplication)

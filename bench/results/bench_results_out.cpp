@@ -1,7 +1,7 @@
 // Saving and copying a million-row results list, and exporting a large one to a workbook.
 // Prints "name value unit" lines; the baseline is one plain read of every cell of the same list.
 #include "platform/desktop.h"
-#include "platform/pointer.h"
+#include "platform/guard.h"
 #include "platform/progresssink.h"
 #include "platform/spreadsheet.h"
 #include "results/copyresults.h"
@@ -29,15 +29,6 @@ public:
 private:
     int m_value = 0;
     QString m_text;
-};
-
-class Idle : public Pointer {
-public:
-    int pointerMode() const override { return m_mode; }
-    void setPointerMode(int mode) override { m_mode = mode; }
-
-private:
-    int m_mode = 0;
 };
 
 class QuietDesktop : public Desktop {
@@ -97,18 +88,16 @@ int main(int argc, char** argv)
     figure("save_text_file_size", QFileInfo(path).size() / 1048576.0, "MiB");
 
     QuietDesktop desktop;
-    SilentDialogs dialogs;
-    const double copy = secondsOf([&] { copyResultsToClipboard(list, dialogs, desktop); });
+    const double copy = secondsOf([&] { copyAlignedResults(list, desktop); });
     figure("copy_clipboard_1m_rows", copy, "s");
     figure("copy_clipboard_1m_rows_vs_baseline", copy / baseline, "x");
     figure("copy_clipboard_characters", double(desktop.length), "chars", 0);
 
     // The whole list again, now into a workbook.
-    Idle pointer;
     XlsxSpreadsheet sheet(desktop, folder.path());
     const double exported = secondsOf([&] {
-        exportResultsToSpreadsheet(
-            list, dialogs, pointer, sheet, [] { return true; }, [] { return true; });
+        Guard g({QStringLiteral("bench"), QStringLiteral("exportXlsx")});
+        writeResultsWorkbook(list, sheet, g, [] { return true; });
     });
     figure("export_xlsx_1m_rows", exported, "s");
     figure("export_xlsx_file_size", QFileInfo(desktop.opened).size() / 1048576.0, "MiB");

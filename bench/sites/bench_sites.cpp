@@ -54,7 +54,6 @@ int main(int argc, char** argv)
         if (!file.open(QIODevice::WriteOnly) || file.write(siteListBytes(eightBit)) < 0)
             return 1;
     }
-    SilentDialogs dialogs;
     int rows = 0;
 
     const double baseline =
@@ -74,14 +73,13 @@ int main(int argc, char** argv)
         list.reset();
         list = std::make_unique<SiteListModel>();
     };
-    const double load = bestOf(emptyList, [&] { appendSitesFromFile(*list, utf8Path, dialogs); });
+    const double load = bestOf(emptyList, [&] { appendSitesFromFile(*list, utf8Path); });
     rows = list->count();
     figure("load_100k_lines", load, "ms", kPlaces);
     figure("load_100k_lines_vs_baseline", load / baseline, "x", kPlaces);
     figure("load_100k_lines_rows", rows, "rows", 0);
 
-    const double legacy =
-        bestOf(emptyList, [&] { appendSitesFromFile(*list, legacyPath, dialogs); });
+    const double legacy = bestOf(emptyList, [&] { appendSitesFromFile(*list, legacyPath); });
     figure("load_100k_lines_8bit", legacy, "ms", kPlaces);
 
     QTreeView view;
@@ -93,13 +91,13 @@ int main(int argc, char** argv)
         view.setModel(nullptr);
         emptyList();
         if (loaded)
-            appendSitesFromFile(*list, utf8Path, dialogs);
+            appendSitesFromFile(*list, utf8Path);
         view.setModel(list.get());
         QApplication::processEvents();
     };
     const double withView = bestOf([&] { showNewList(false); },
                                    [&] {
-                                       appendSitesFromFile(*list, utf8Path, dialogs);
+                                       appendSitesFromFile(*list, utf8Path);
                                        QApplication::processEvents();
                                    });
     figure("load_100k_lines_with_view", withView, "ms", kPlaces);

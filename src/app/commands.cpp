@@ -2,7 +2,11 @@
 // with the window's lists, options, pointer and progress bar.
 #include "app/mainwindow.h"
 
+#include "app/resultscommands.h"
+#include "app/sitelistcommands.h"
+#include "app/windowcontrols.h"
 #include "app/windowcount.h"
+#include "app/windowmenus.h"
 #include "app/wordanalysisdialog.h"
 #include "network/addressdisplay.h"
 #include "network/localfilepages.h"
@@ -10,11 +14,6 @@
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/guard.h"
-#include "platform/windowcontrols.h"
-#include "results/copyresults.h"
-#include "results/savetext.h"
-#include "results/spreadsheetexport.h"
-#include "sites/sitecommands.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -56,17 +55,18 @@ void MainWindow::connectCommands()
     on(m_addOneUrl, control::addOneUrl, [this, &dialogs] { addOneUrl(m_sites, dialogs); });
     on(m_loadSampleSites, control::loadSampleSites, [this] { loadSampleSites(m_sites); });
     on(m_clearSiteList, control::clearSiteList, [this] {
-        changeSites([this] { clearSiteList(m_sites, *this); });
+        m_removals.changeSites([this] { clearSiteList(m_sites, *this); });
         // The pages a crawl or sitemap read for the list go with it.
         if (m_sites.count() == 0 && m_networkPages)
             m_networkPages->forgetReceived();
     });
     on(m_loadSitesFromFiles, control::loadSitesFromFiles,
        [this, &dialogs] { loadSitesFromFiles(m_sites, dialogs); });
-    on(m_removeSitesContaining, control::removeSitesContaining,
-       [this, &dialogs] { changeSites([&] { removeSitesContaining(m_sites, dialogs, *this); }); });
+    on(m_removeSitesContaining, control::removeSitesContaining, [this, &dialogs] {
+        m_removals.changeSites([&] { removeSitesContaining(m_sites, dialogs, *this); });
+    });
     on(m_removeSitesNotContaining, control::removeSitesNotContaining, [this, &dialogs] {
-        changeSites([&] { removeSitesNotContaining(m_sites, dialogs, *this); });
+        m_removals.changeSites([&] { removeSitesNotContaining(m_sites, dialogs, *this); });
     });
     // While a run goes the same button stops it.
     connect(m_startCounting, &QPushButton::clicked, this, &MainWindow::startOrStopCounting);
@@ -108,7 +108,7 @@ void MainWindow::stopCounting()
 void MainWindow::startCounting()
 {
     // Another command that shows the busy mark (a save, say) is not a run to stop.
-    if (m_pointerMode == PointerHourglass)
+    if (m_pointer.busy())
         return;
     MethodChoice choice;
     choice.databaseMethod = m_databaseMethod->isChecked();
@@ -127,7 +127,7 @@ void MainWindow::startCounting()
     controls.stopRequested = &m_stopRequested;
     controls.status = &m_siteStatus;
     controls.runRows = m_retryRows;
-    controls.collectFailures = m_collectFailures && m_collectFailures->isChecked();
+    controls.collectFailures = m_menus && m_menus->collectFailures->isChecked();
     controls.analysis = &m_analysis;
     controls.figures = m_wordFigures;
     controls.keeper = &m_keeper;
@@ -147,7 +147,7 @@ void MainWindow::startCounting()
 void MainWindow::clearResults()
 {
     Guard g(clickLocation(control::clearResults));
-    g.run(100, [&] { clearResultsUndoably(); });
+    g.run(100, [&] { m_removals.clearResults(); });
 }
 
 void MainWindow::exportResults()

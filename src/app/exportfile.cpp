@@ -4,14 +4,14 @@
 // ending.
 #include "app/mainwindow.h"
 
+#include "app/resultscommands.h"
+#include "app/windowcontrols.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "platform/spreadsheet.h"
-#include "platform/windowcontrols.h"
 #include "results/resultformats.h"
 #include "results/savetext.h"
-#include "results/spreadsheetexport.h"
 #include "results/textoutput.h"
 
 #include <QDir>
@@ -92,15 +92,13 @@ void MainWindow::exportToFile()
             [] { return true; });
         return;
     }
-    const int before = m_pointerMode;
-    setPointerMode(PointerHourglass);
+    const HourglassWhile busy(*this);
     g.run(106, [&] {
         TextOutput out(path, QStringConverter::Utf8);
         out.open();
         writeResultRows(m_shown, m_shown.columns() == 3, format, out);
         out.commit();
     });
-    setPointerMode(before);
 }
 
 } // namespace tv

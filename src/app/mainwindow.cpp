@@ -1,10 +1,14 @@
+// The main window's construction, its pointer rules over the controls, the options' events and
+// the lists' double-clicks.
 #include "app/mainwindow.h"
 
+#include "app/providerdiagnosis.h"
+#include "app/sitelistcommands.h"
+#include "app/windowcontrols.h"
+#include "app/windowmenus.h"
 #include "network/networkpagesource.h"
 #include "platform/guard.h"
 #include "platform/settings.h"
-#include "platform/windowcontrols.h"
-#include "sites/sitecommands.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -28,7 +32,6 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     buildControls();
     connectEvents();
     buildMenus();
-    trackListChanges();
 }
 
 MainWindow::~MainWindow() = default;
@@ -69,13 +72,7 @@ void MainWindow::applyResultWidths()
 
 void MainWindow::setPointerMode(int mode)
 {
-    m_pointerMode = mode;
-    if (mode == PointerHourglass)
-        setCursor(Qt::WaitCursor);
-    else if (mode == PointerCustom && m_customCursor)
-        setCursor(*m_customCursor);
-    else
-        unsetCursor();
+    m_pointer.setPointerMode(mode);
 }
 
 void MainWindow::setProgressValue(double value)
@@ -89,24 +86,9 @@ void MainWindow::setProgressText(const QString& text)
     m_progressBar->setFormat(QString(text).replace(u'%', QStringLiteral("%%")));
 }
 
-// The hand over the command buttons and the check box; the hourglass stays whatever the mouse
-// does.
-void MainWindow::pointerHandRule()
-{
-    if (m_pointerMode != PointerHourglass)
-        setPointerMode(PointerCustom);
-}
-
-// The arrow over the bare window, the lists and the frames.
-void MainWindow::pointerArrowRule()
-{
-    if (m_pointerMode != PointerHourglass)
-        setPointerMode(PointerDefault);
-}
-
 void MainWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    pointerArrowRule();
+    m_pointer.arrowRule();
     QWidget::mouseMoveEvent(event);
 }
 
@@ -121,7 +103,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseMove &&
         (watched == m_page || watched == m_scroll || watched == m_scroll->viewport())) {
         // The page is the window's bare area.
-        runUnguarded(windowLocation("Form_MouseMove"), [this] { pointerArrowRule(); });
+        runUnguarded(windowLocation("Form_MouseMove"), [this] { m_pointer.arrowRule(); });
         return false;
     }
     if (event->type() == QEvent::MouseMove) {
@@ -132,13 +114,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             control = m_resultsList;
         if (qobject_cast<QPushButton*>(control) || control == m_ignoreCase ||
             control == m_styleSheets) {
-            runUnguarded(windowLocation("PushButton_MouseMove"), [this] { pointerHandRule(); });
+            runUnguarded(windowLocation("PushButton_MouseMove"), [this] { m_pointer.handRule(); });
             // Unhandled, the move would travel on to the window and its arrow rule.
             return static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton;
         }
         if (control == m_siteList || control == m_resultsList || control == m_optionsFrame ||
             control == m_speedFrame) {
-            runUnguarded(windowLocation("ListView_MouseMove"), [this] { pointerArrowRule(); });
+            runUnguarded(windowLocation("ListView_MouseMove"), [this] { m_pointer.arrowRule(); });
             return false;
         }
         // Option buttons and the progress bar keep whatever pointer the window has.
@@ -155,7 +137,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonDblClick && watched == m_siteList->viewport()) {
         const QModelIndex current = m_siteList->selectionModel()->currentIndex();
         runUnguarded(eventLocation(control::siteList, "DblClick"), [&] {
-            changeSites([&] {
+            m_removals.changeSites([&] {
                 removeSelectedSite(m_sites, current.isValid() ? current.row() + 1 : 0, *this);
             });
         });
@@ -233,7 +215,7 @@ void MainWindow::saveMethodChoice()
 // Double-click on the results list: removes the selected row, except while busy.
 void MainWindow::removeSelectedResult()
 {
-    if (m_pointerMode == PointerHourglass)
+    if (m_pointer.busy())
         return;
     if (m_results.rows() == 0)
         return;

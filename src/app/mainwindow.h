@@ -1,7 +1,13 @@
 #pragma once
-// The main window: its controls, the pointer rules, the start-up sequence and the commands.
-// The code names each control by what it does; its layout name (the object name, the settings
-// key, the location its error reports name) comes from the table in platform/windowcontrols.h.
+// The main window: its controls, the start-up sequence and the commands' connections. The parts
+// with state of their own are classes of their own that the window composes: the pointer and
+// busy mark (BusyPointer), the page's layout (PageLayout), the menu bar (WindowMenus) and the
+// undo of a removal (RemovalUndo). The code names each control by what it does; its layout name
+// (the object name, the settings key, the location its error reports name) comes from the table
+// in app/windowcontrols.h.
+#include "app/busypointer.h"
+#include "app/pagelayout.h"
+#include "app/removalundo.h"
 #include "app/sitestatus.h"
 #include "app/wordanalysis.h"
 #include "count/provider.h"
@@ -38,6 +44,7 @@ namespace tv {
 class Desktop;
 class Dialogs;
 class Guard;
+class WindowMenus;
 class NetworkPageSource;
 class PageSource;
 struct ReceivedPage;
@@ -70,7 +77,7 @@ public:
     // The start-up sequence; runs once before the window is first shown.
     void load();
     bool providerAvailable() const { return m_providerAvailable; }
-    bool hasCustomCursor() const { return m_customCursor.has_value(); }
+    bool hasCustomCursor() const { return m_pointer.hasCustomCursor(); }
 
     // Loads site-list files named when the program starts, as "Load From File" does.
     void openSiteFiles(const QStringList& paths);
@@ -100,7 +107,7 @@ public:
     ShownRows& shownResults() { return m_shown; }
 
     // Pointer: the window's mouse pointer, which doubles as the busy mark.
-    int pointerMode() const override { return m_pointerMode; }
+    int pointerMode() const override { return m_pointer.pointerMode(); }
     void setPointerMode(int mode) override;
 
     // ProgressSink: the progress bar.
@@ -127,28 +134,23 @@ private:
     // The window's frame (windowframe.cpp).
     void buildPage();
     void rememberPlaces();
-    void relayout();
     bool pageEvent(QEvent* event);
     void restoreWindowState();
     void saveWindowState();
     void applyRememberedWidths();
     void fitToScreen();
 
-    // The menu bar and its own commands (menus.cpp, removals.cpp, exportfile.cpp).
+    // The menu bar's commands (menucommands.cpp, removals.cpp, exportfile.cpp).
     void buildMenus();
     void copySelectedResults();
     void removeSelectedRows();
     void exportToFile();
-    void trackListChanges();
-    // Runs a removal from the site list, keeping what it removed for an undo.
-    void changeSites(const std::function<void()>& removal);
     // Removes these rows of the results list (from 1), keeping them for an undo.
-    void removeResultRows(QList<int> rows);
-    void clearResultsUndoably();
+    void removeResultRows(const QList<int>& rows);
     void undoRemoval();
     // The site list's status column, the remembered choice of collecting failures there, the
     // retry of the failed sites and drops onto the list (sitestatuscommands.cpp).
-    void buildSiteStatusCommands(QMenu* count);
+    void connectSiteStatusCommands();
     void retryFailedSites();
     bool dropOnSiteList(QEvent* event);
 
@@ -156,7 +158,6 @@ private:
     void makeDataFolder(Guard& g);
     void restoreMethodChoice(Guard& g);
     void applySkin();
-    void loadHandCursor();
 
     // Events of the options, the lists and the pointer (mainwindow.cpp).
     void connectEvents();
@@ -169,8 +170,6 @@ private:
     void removeSelectedResult();
     // The remembered choice of reading pages with their style sheets (on unless turned off).
     void loadStyleSheetsOption();
-    void pointerHandRule();
-    void pointerArrowRule();
 
     // The command buttons (commands.cpp).
     void connectCommands();
@@ -187,8 +186,8 @@ private:
 
     // The views behind the numbers (windowviews.cpp).
     void connectViews();
-    // "Add Local Files..." in the File menu, and a View menu with the views.
-    void buildViewMenus(QMenu* file);
+    // "Add Local Files..." in the File menu, and the View menu with the views.
+    void connectViewMenu();
     // Enter on a list, Ctrl+double-click on a result; true when the event was taken.
     bool viewEvent(QObject* watched, QEvent* event);
     void viewCommand(const std::function<void()>& procedure);
@@ -207,49 +206,25 @@ private:
     SiteStatusModel m_siteStatus{m_sites};
     ResultsModel m_results;
     ShownRows m_shown{m_results};
+    // The last removal or clear of either list, for Ctrl+Z.
+    RemovalUndo m_removals{m_sites, m_results};
     WindowWordAnalysis m_analysis;
     // What the runs counted of each page, for the views behind the numbers.
     RunKeeper m_keeper;
     bool m_providerAvailable = false;
-    int m_pointerMode = PointerDefault;
-    std::optional<QCursor> m_customCursor;
+    BusyPointer m_pointer{*this};
     // Commands under way; closing the window then ends the program at once.
     int m_commandDepth = 0;
     bool m_counting = false;
     bool m_stopRequested = false;
 
-    // Where each control of the page stands at the default size, and how it follows a resize.
-    enum class Across { Full, LeftHalf, RightHalf };
-    enum class Down { Fixed, SitesGrow, BelowSites, ResultsGrow, BelowResults };
-    struct Place {
-        QWidget* widget;
-        QRect base;
-        Across across;
-        Down down;
-    };
-    std::vector<Place> m_places;
+    PageLayout m_layout;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_page = nullptr; // the controls, at their layout places
     bool m_geometryRestored = false;
-    QMenuBar* m_menuBar = nullptr;
-    QMenu* m_helpMenu = nullptr;
-    QMenu* m_fileMenu = nullptr;
-    QAction* m_undoAction = nullptr;
-    QAction* m_collectFailures = nullptr;
+    std::unique_ptr<WindowMenus> m_menus;
     // The site rows (from 1) "Retry Failed Sites" counts; empty for an ordinary run.
     std::vector<int> m_retryRows;
-    // The last removal or clear, and how many changes each list had seen right after it.
-    struct UndoStep {
-        enum class Kind { None, Sites, ResultRows, ResultsCleared };
-        Kind kind = Kind::None;
-        QStringList sites;
-        std::vector<std::pair<int, ResultRow>> removed; // list rows (from 1), ascending
-        std::deque<ResultRow> cleared;
-        quint64 changes = 0;
-    };
-    UndoStep m_undo;
-    quint64 m_siteChanges = 0;
-    quint64 m_resultChanges = 0;
     bool m_shownOnce = false;
 
     QTreeView* m_siteList = nullptr;

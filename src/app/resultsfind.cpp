@@ -42,10 +42,8 @@ void MainWindow::connectSorting()
     header->setSortIndicator(-1, Qt::AscendingOrder);
     connect(header, &QHeaderView::sortIndicatorChanged, this,
             [this](int section, Qt::SortOrder order) {
-                const int before = m_pointerMode;
-                setPointerMode(PointerHourglass);
+                const HourglassWhile busy(*this);
                 m_shown.sortBy(section + 1, order);
-                setPointerMode(before);
             });
     connect(&m_shown, &ShownRows::sortDropped, this, [header] {
         const QSignalBlocker quiet(header);

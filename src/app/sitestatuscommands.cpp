@@ -3,11 +3,12 @@
 // files and addresses onto the list.
 #include "app/mainwindow.h"
 
+#include "app/sitelistcommands.h"
+#include "app/windowcontrols.h"
+#include "app/windowmenus.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "platform/settings.h"
-#include "platform/windowcontrols.h"
-#include "sites/sitecommands.h"
 
 #include <QAction>
 #include <QDropEvent>
@@ -24,12 +25,9 @@ const QString kCollectFailuresKey = QStringLiteral("CollectFailures");
 
 } // namespace
 
-void MainWindow::buildSiteStatusCommands(QMenu* count)
+void MainWindow::connectSiteStatusCommands()
 {
-    count->addSeparator();
-    m_collectFailures = count->addAction(QStringLiteral("&Collect Failures in the Site List"));
-    m_collectFailures->setObjectName(QStringLiteral("collectFailuresAction"));
-    m_collectFailures->setCheckable(true);
+    QAction* collect = m_menus->collectFailures;
     // Off unless the user turned it on: each failure then shows its own box, as it always did.
     bool on = false;
     try {
@@ -37,14 +35,12 @@ void MainWindow::buildSiteStatusCommands(QMenu* count)
     } catch (const Failure&) {
         on = false;
     }
-    m_collectFailures->setChecked(on);
-    connect(m_collectFailures, &QAction::toggled, this, [](bool checked) {
+    collect->setChecked(on);
+    connect(collect, &QAction::toggled, this, [](bool checked) {
         runUnguarded(windowLocation("CollectFailures_Click"),
                      [checked] { writeSetting(kCollectFailuresKey, boolToText(checked)); });
     });
-    QAction* retry = count->addAction(QStringLiteral("&Retry Failed Sites"));
-    retry->setObjectName(QStringLiteral("retryFailedAction"));
-    connect(retry, &QAction::triggered, this, &MainWindow::retryFailedSites);
+    connect(m_menus->retryFailed, &QAction::triggered, this, &MainWindow::retryFailedSites);
 
     m_siteList->setTextElideMode(Qt::ElideMiddle);
     m_siteList->viewport()->setAcceptDrops(true);
@@ -53,7 +49,7 @@ void MainWindow::buildSiteStatusCommands(QMenu* count)
 // A new run over the sites whose page failed in the last run that reached them.
 void MainWindow::retryFailedSites()
 {
-    if (m_counting || m_pointerMode == PointerHourglass)
+    if (m_counting || m_pointer.busy())
         return;
     m_retryRows = m_siteStatus.failedRows();
     if (m_retryRows.empty()) {
@@ -94,7 +90,7 @@ bool MainWindow::dropOnSiteList(QEvent* event)
                 addresses << address;
         }
     }
-    if (m_pointerMode == PointerHourglass)
+    if (m_pointer.busy())
         return true;
     if (!addresses.isEmpty())
         m_sites.append(addresses);

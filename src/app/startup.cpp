@@ -2,13 +2,14 @@
 // folder with its working database, the provider diagnosis and the saved counting method.
 #include "app/mainwindow.h"
 
+#include "app/providerdiagnosis.h"
+#include "app/windowcontrols.h"
 #include "platform/apptitle.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/guard.h"
 #include "platform/settings.h"
-#include "platform/windowcontrols.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,10 +18,8 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QPixmap>
 #include <QRadioButton>
 #include <QTreeView>
-#include <QtEndian>
 
 namespace tv {
 
@@ -56,7 +55,7 @@ void MainWindow::load()
     const QString program = m_services.programFolder;
     g.run(100, [&] { applySkin(); });
     if (g.test(102, [&] { return fileExists(program + QStringLiteral("/HAND-M.CUR")); }))
-        g.run(104, [&] { loadHandCursor(); });
+        g.run(104, [&] { m_pointer.loadHandCursor(program + QStringLiteral("/HAND-M.CUR")); });
     g.run(108, [&] { setWindowTitle(productName()); });
     g.run(110, [&] {
         const QIcon icon(QStringLiteral(":/tallyvane.png"));
@@ -159,23 +158,6 @@ void MainWindow::applySkin()
     const QString sheet = QString::fromUtf8(file.readAll());
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         app->setStyleSheet(sheet);
-}
-
-void MainWindow::loadHandCursor()
-{
-    const QString path = m_services.programFolder + QStringLiteral("/HAND-M.CUR");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("The cursor \"%1\" could not be read").arg(path));
-    const QByteArray bytes = file.readAll();
-    QPixmap image;
-    // A .cur file keeps the hot spot where an icon keeps its colour planes and depth.
-    if (bytes.size() < 22 || qFromLittleEndian<quint16>(bytes.constData() + 2) != 2 ||
-        !image.loadFromData(bytes, "CUR"))
-        throw Failure(QStringLiteral("Invalid picture: \"%1\"").arg(path));
-    const int hotX = qFromLittleEndian<quint16>(bytes.constData() + 10);
-    const int hotY = qFromLittleEndian<quint16>(bytes.constData() + 12);
-    m_customCursor = QCursor(image, hotX, hotY);
 }
 
 } // namespace tv

@@ -1,6 +1,6 @@
 // The main window's frame: the controls' page inside a scroll area (so that a small screen or a
-// large scale still reaches every control), the room a larger window gives to the two lists,
-// and the size, position and result column widths kept in the settings.
+// large scale still reaches every control), laid out by PageLayout, and the size, position and
+// result column widths kept in the settings.
 #include "app/mainwindow.h"
 
 #include "platform/settings.h"
@@ -17,10 +17,8 @@ namespace tv {
 
 namespace {
 
-// The page at the size the layout was drawn for (8040 x 10035 twips).
-constexpr QSize kDefaultPage(536, 669);
-// How far the two lists may shrink below their default heights.
-constexpr int kListShrink = 50;
+constexpr QSize kDefaultPage = PageLayout::kDefaultSize;
+constexpr int kListShrink = PageLayout::kListShrink;
 
 const QString kGeometryKey = QStringLiteral("WindowGeometry");
 
@@ -58,79 +56,10 @@ void MainWindow::buildPage()
 
 void MainWindow::rememberPlaces()
 {
-    const int sitesBottom = m_siteList->geometry().bottom();
-    const int resultsTop = m_resultsList->geometry().top();
-    for (QWidget* w : m_page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        Place p{w, w->geometry(), Across::Full, Down::Fixed};
-        if (p.base.width() < kDefaultPage.width() / 2)
-            p.across =
-                p.base.left() < kDefaultPage.width() / 2 ? Across::LeftHalf : Across::RightHalf;
-        if (w == m_siteList)
-            p.down = Down::SitesGrow;
-        else if (w == m_resultsList)
-            p.down = Down::ResultsGrow;
-        else if (p.base.top() > resultsTop)
-            p.down = Down::BelowResults;
-        else if (p.base.top() > sitesBottom)
-            p.down = Down::BelowSites;
-        m_places.push_back(p);
-    }
+    m_layout.remember(*m_page, m_siteList, m_resultsList);
     // Laid out now, as at the default size: the scroll area sizes the page only once shown.
     m_page->resize(kDefaultPage);
-    relayout();
-}
-
-// The extra width goes to every control that spans the page (halves to the buttons standing
-// two by two), the extra height to the two lists in proportion to their heights, so that the
-// controls keep their order and nothing overlaps.
-void MainWindow::relayout()
-{
-    const int dx = std::max(0, m_page->width() - kDefaultPage.width());
-    const int dy = std::max(-2 * kListShrink, m_page->height() - kDefaultPage.height());
-    int sitesHeight = 1;
-    int resultsHeight = 1;
-    for (const Place& p : m_places) {
-        if (p.down == Down::SitesGrow)
-            sitesHeight = p.base.height();
-        else if (p.down == Down::ResultsGrow)
-            resultsHeight = p.base.height();
-    }
-    const int sitesExtra = dy * sitesHeight / (sitesHeight + resultsHeight);
-    const int resultsExtra = dy - sitesExtra;
-    const int leftExtra = dx / 2;
-    for (const Place& p : m_places) {
-        QRect r = p.base;
-        switch (p.across) {
-        case Across::Full:
-            r.setWidth(r.width() + dx);
-            break;
-        case Across::LeftHalf:
-            r.setWidth(r.width() + leftExtra);
-            break;
-        case Across::RightHalf:
-            r.translate(leftExtra, 0);
-            r.setWidth(r.width() + dx - leftExtra);
-            break;
-        }
-        switch (p.down) {
-        case Down::Fixed:
-            break;
-        case Down::SitesGrow:
-            r.setHeight(r.height() + sitesExtra);
-            break;
-        case Down::BelowSites:
-            r.translate(0, sitesExtra);
-            break;
-        case Down::ResultsGrow:
-            r.translate(0, sitesExtra);
-            r.setHeight(r.height() + resultsExtra);
-            break;
-        case Down::BelowResults:
-            r.translate(0, sitesExtra + resultsExtra);
-            break;
-        }
-        p.widget->setGeometry(r);
-    }
+    m_layout.apply(m_page->size());
 }
 
 void MainWindow::restoreWindowState()
@@ -210,7 +139,7 @@ void MainWindow::showMaximizedOnScreen()
 bool MainWindow::pageEvent(QEvent* event)
 {
     if (event->type() == QEvent::Resize)
-        relayout();
+        m_layout.apply(m_page->size());
     return false;
 }
 

@@ -3,7 +3,7 @@
 // and put in the layout's tab order. A larger window gives its extra room to the two lists.
 #include "app/mainwindow.h"
 
-#include "platform/windowcontrols.h"
+#include "app/windowcontrols.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

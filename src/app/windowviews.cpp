@@ -5,18 +5,18 @@
 #include "app/concordanceview.h"
 #include "app/mainwindow.h"
 #include "app/pagetextview.h"
+#include "app/windowcontrols.h"
+#include "app/windowmenus.h"
 #include "app/wordchartview.h"
 #include "network/localfilepages.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
-#include "platform/windowcontrols.h"
 #include "sites/droppedfiles.h"
 
 #include <QAction>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMenuBar>
 #include <QRadioButton>
 #include <QTreeView>
 
@@ -66,35 +66,16 @@ void MainWindow::connectViews()
             &QAction::triggered, this, [this] { viewCommand([this] { showWordChart(); }); });
 }
 
-void MainWindow::buildViewMenus(QMenu* file)
+void MainWindow::connectViewMenu()
 {
-    auto* addFiles = new QAction(QStringLiteral("Add &Local Files..."), file);
-    addFiles->setObjectName(QStringLiteral("addLocalFilesAction"));
-    // After the other ways of adding sites.
-    QAction* before = nullptr;
-    for (QAction* action : file->actions()) {
-        if (action->objectName() == u"exportAction")
-            before = action;
-    }
-    file->insertAction(before, addFiles);
-    connect(addFiles, &QAction::triggered, this,
-            [this] { viewCommand([this] { addLocalFiles(); }); });
-
-    QMenu* view = m_menuBar->addMenu(QStringLiteral("&View"));
-    const auto add = [&](const QString& text, const char* name, QKeySequence key,
-                         void (MainWindow::*show)()) {
-        QAction* action = view->addAction(text);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(key);
+    const auto on = [this](QAction* action, void (MainWindow::*procedure)()) {
         connect(action, &QAction::triggered, this,
-                [this, show] { viewCommand([this, show] { (this->*show)(); }); });
+                [this, procedure] { viewCommand([this, procedure] { (this->*procedure)(); }); });
     };
-    add(QStringLiteral("Counted &Text of the Site"), "countedTextAction",
-        QKeySequence(Qt::CTRL | Qt::Key_T), &MainWindow::showCountedText);
-    add(QStringLiteral("&Uses of the Word"), "concordanceAction",
-        QKeySequence(Qt::CTRL | Qt::Key_U), &MainWindow::showConcordance);
-    add(QStringLiteral("&Chart of the Top Words..."), "wordChartAction",
-        QKeySequence(Qt::CTRL | Qt::Key_B), &MainWindow::showWordChart);
+    on(m_menus->addLocalFiles, &MainWindow::addLocalFiles);
+    on(m_menus->countedText, &MainWindow::showCountedText);
+    on(m_menus->concordance, &MainWindow::showConcordance);
+    on(m_menus->wordChart, &MainWindow::showWordChart);
 }
 
 void MainWindow::viewCommand(const std::function<void()>& procedure)

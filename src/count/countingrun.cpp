@@ -4,11 +4,20 @@
 #include "count/textmethod.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
-#include "platform/windowcontrols.h"
 
 #include <optional>
 
 namespace tv {
+
+namespace {
+
+// The window's "Start Counting" button (PushButton12) names its click procedure in reports.
+ReportLocation startCountingLocation()
+{
+    return {QStringLiteral("Form1"), QStringLiteral("PushButton12_Click")};
+}
+
+} // namespace
 
 void startCounting(CountingWindow& window, Dialogs& dialogs, PageSource& pages,
                    const MethodChoice& choice)
@@ -16,7 +25,7 @@ void startCounting(CountingWindow& window, Dialogs& dialogs, PageSource& pages,
     // A second run started from inside the first would share its table and its rows.
     if (window.busy())
         return;
-    Guard g(clickLocation(control::startCounting));
+    Guard g(startCountingLocation());
     CountRequest request;
     if (g.test(100, [&] {
             request.sites = window.siteRows();

@@ -1,7 +1,5 @@
 #include "provider.h"
 
-#include "platform/desktop.h"
-#include "platform/dialogs.h"
 #include "platform/errorreport.h"
 
 #include <QSqlDatabase>
@@ -54,27 +52,11 @@ QString downloadPageUrl(int index)
            (index == 0 ? QStringLiteral("13255") : QStringLiteral("54920"));
 }
 
-bool diagnoseDatabaseProvider(bool silent, Dialogs& dialogs, Desktop& desktop,
-                              const std::function<ProviderProbe()>& probe)
+bool providerMissing(const ProviderProbe& found)
 {
-    // The diagnosis answers and never reports: whatever fails in here means the method cannot
-    // be offered, which is the answer false.
-    try {
-        const ProviderProbe found = probe();
-        if (found.available)
-            return true;
-        const bool missing = found.number == 3706 ||
-                             found.description.contains(QStringLiteral("provider cannot be found"),
-                                                        Qt::CaseInsensitive);
-        if (!missing || silent)
-            return false;
-        if (dialogs.question(providerMissingMessage(), false)) {
-            desktop.openUrl(downloadPageUrl(0));
-            desktop.openUrl(downloadPageUrl(1));
-        }
-    } catch (...) {
-    }
-    return false;
+    return found.number == 3706 ||
+           found.description.contains(QStringLiteral("provider cannot be found"),
+                                      Qt::CaseInsensitive);
 }
 
 } // namespace tv

@@ -1,13 +1,10 @@
 #pragma once
-// Whether the database counting method can run here (the SQLite driver of Qt SQL), and, when
-// asked, an explanation with an offer to open the download pages.
+// Whether the database counting method can run here (the SQLite driver of Qt SQL), and the
+// explanation the window gives when it cannot.
 #include <QString>
 #include <functional>
 
 namespace tv {
-
-class Desktop;
-class Dialogs;
 
 struct ProviderProbe {
     bool available = false;
@@ -21,9 +18,8 @@ ProviderProbe probeSqliteProvider();
 QString providerMissingMessage();
 QString downloadPageUrl(int index); // 0 or 1
 
-// True when the database method can run. Silent: never shows anything. Otherwise, when the
-// provider is missing, explains and offers to open the two download pages. Never throws.
-bool diagnoseDatabaseProvider(bool silent, Dialogs& dialogs, Desktop& desktop,
-                              const std::function<ProviderProbe()>& probe = probeSqliteProvider);
+// Whether a failed probe means the provider is missing (failure 3706, or a description that
+// says so), rather than failing some other way.
+bool providerMissing(const ProviderProbe& found);
 
 } // namespace tv

@@ -11,7 +11,8 @@ struct ReportLocation {
     QString procedure;
 };
 
-// The guarded procedures that are not commands of the window (those are in windowcontrols.h).
+// The guarded procedures that are not commands of the window (the window names those from its
+// own table of controls).
 namespace location {
 ReportLocation alignedResults(); // Main.SaveListviewProperlySpaced: the aligned results text
 ReportLocation fetchPage();      // Sorting.fetchUrl: a page fetched for a count

@@ -1,9 +1,6 @@
 #include "results/copyresults.h"
 
 #include "platform/desktop.h"
-#include "platform/dialogs.h"
-#include "platform/guard.h"
-#include "platform/windowcontrols.h"
 #include "results/alignedtext.h"
 #include "results/resultrows.h"
 #include "results/rowwalk.h"
@@ -63,13 +60,6 @@ bool setClipboardTextRetrying(Desktop& desktop, const QString& text)
             return true;
     }
     return false;
-}
-
-void copyResultsToClipboard(const ResultRows& list, Dialogs& dialogs, Desktop& desktop)
-{
-    Guard g(clickLocation(control::copyResults));
-    g.run(100, [&] { copyAlignedResults(list, desktop); });
-    g.run(102, [&] { dialogs.information(copiedToClipboardMessage()); });
 }
 
 } // namespace tv

@@ -5,7 +5,6 @@
 namespace tv {
 
 class Desktop;
-class Dialogs;
 class ResultRows;
 
 // How often clearing or setting the clipboard is tried before giving up.
@@ -28,9 +27,5 @@ bool clearClipboardRetrying(Desktop& desktop);
 // Puts the text on the clipboard in its plain-text format, trying up to kClipboardAttempts
 // times; gives whether it was placed.
 bool setClipboardTextRetrying(Desktop& desktop, const QString& text);
-
-// The command: copies the list and shows the confirmation, also when nothing was copied.
-// Failures are reported.
-void copyResultsToClipboard(const ResultRows& list, Dialogs& dialogs, Desktop& desktop);
 
 } // namespace tv

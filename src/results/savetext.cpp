@@ -1,10 +1,7 @@
 #include "results/savetext.h"
 
-#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/guard.h"
-#include "platform/pointer.h"
-#include "platform/windowcontrols.h"
 #include "platform/yield.h"
 #include "results/alignedtext.h"
 #include "results/resultrows.h"
@@ -148,23 +145,6 @@ void writeAlignedResults(const ResultRows& list, TextOutput& out)
 {
     Guard g(location::alignedResults());
     AlignedWriter(list, out, g, QString(), nullptr).write();
-}
-
-void saveResultsAsText(const ResultRows& list, Dialogs& dialogs, Pointer& pointer,
-                       ProgressSink* progress)
-{
-    Guard g(clickLocation(control::saveResultsAsText));
-    QString name;
-    g.run(100, [&] { name = dialogs.saveFileName(saveDialogTitle(), saveDialogFilter()); });
-    if (g.test(102, [&] { return name.isEmpty(); }))
-        return;
-    if (g.test(104, [&] { return fileExists(name); })) {
-        if (g.test(106, [&] { return !dialogs.question(overwriteQuestion(name), true); }))
-            return;
-    }
-    g.run(108, [&] { pointer.setPointerMode(PointerHourglass); });
-    g.run(110, [&] { saveAlignedResults(list, name, progress); });
-    g.run(112, [&] { pointer.setPointerMode(PointerDefault); });
 }
 
 } // namespace tv

@@ -6,8 +6,6 @@
 
 namespace tv {
 
-class Dialogs;
-class Pointer;
 class ResultRows;
 class TextOutput;
 
@@ -26,10 +24,5 @@ void saveAlignedResults(const ResultRows& list, const QString& path, ProgressSin
 // The same bytes written to `out` (standard output, say). Failures are reported (once) the same
 // way; `out` then says it failed.
 void writeAlignedResults(const ResultRows& list, TextOutput& out);
-
-// The command: asks for the file name, asks before replacing an existing file, and writes the
-// list with the busy mark showing. Failures are reported; nothing is written on cancel.
-void saveResultsAsText(const ResultRows& list, Dialogs& dialogs, Pointer& pointer,
-                       ProgressSink* progress);
 
 } // namespace tv

@@ -1,9 +1,6 @@
 #include "results/spreadsheetexport.h"
 
-#include "platform/dialogs.h"
 #include "platform/guard.h"
-#include "platform/pointer.h"
-#include "platform/windowcontrols.h"
 #include "platform/yield.h"
 #include "results/resultrows.h"
 #include "results/rowwalk.h"
@@ -95,34 +92,14 @@ QString noSpreadsheetMessage()
                           "installed to use this feature.");
 }
 
-bool spreadsheetApplicationAvailable(Dialogs& dialogs,
-                                     const std::function<bool()>& applicationRegistered)
+void writeResultsWorkbook(const ResultRows& list, Spreadsheet& sheet, Guard& g,
+                          const std::function<bool()>& combinedSelected)
 {
-    const bool installed = applicationRegistered();
-    if (!installed)
-        dialogs.information(noSpreadsheetTestMessage());
-    return installed;
-}
-
-void exportResultsToSpreadsheet(const ResultRows& list, Dialogs& dialogs, Pointer& pointer,
-                                Spreadsheet& sheet, const std::function<bool()>& combinedSelected,
-                                const std::function<bool()>& applicationRegistered)
-{
-    Guard g(clickLocation(control::exportResults));
-    if (g.test(100,
-               [&] { return !spreadsheetApplicationAvailable(dialogs, applicationRegistered); })) {
-        g.run(102, [&] { dialogs.information(noSpreadsheetMessage()); });
-        return;
-    }
-    if (g.test(104, [&] { return list.rows() == 0; }))
-        return;
-    g.run(106, [&] { pointer.setPointerMode(PointerHourglass); });
     g.run(108, [&] { sheet.newWorkbook(); });
     writeCaptions(list, sheet, g);
     writeRows(list, sheet, g, combinedSelected);
     g.run(130, [&] { sheet.fitColumns(); });
     g.run(132, [&] { sheet.show(); });
-    g.run(134, [&] { pointer.setPointerMode(PointerDefault); });
 }
 
 } // namespace tv

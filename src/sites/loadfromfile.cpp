@@ -1,6 +1,5 @@
 #include "loadfromfile.h"
 
-#include "platform/dialogs.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/yield.h"
@@ -133,12 +132,10 @@ void appendLinesFromDevice(SiteListModel& list, QIODevice& device, const QString
     tell();
 }
 
-void appendSitesFromFile(SiteListModel& list, const QString& path, Dialogs& dialogs)
+bool appendSitesFromFile(SiteListModel& list, const QString& path)
 {
-    if (!fileExists(path)) {
-        dialogs.information(QStringLiteral("File not found"));
-        return;
-    }
+    if (!fileExists(path))
+        return false;
     // Looked at before opening: opening a named pipe waits for its writer.
     checkListSource(fileKind(path), path, ListReader::Window);
     QFile file(path);
@@ -150,6 +147,7 @@ void appendSitesFromFile(SiteListModel& list, const QString& path, Dialogs& dial
     appendLinesFromDevice(list, file, path, [&](const QString& message) { longLines = message; });
     if (!longLines.isEmpty())
         throw Failure(longLines);
+    return true;
 }
 
 } // namespace tv

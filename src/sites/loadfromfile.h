@@ -9,7 +9,6 @@ class QIODevice;
 
 namespace tv {
 
-class Dialogs;
 class SiteListModel;
 
 // Who reads a list: the window takes only regular files (a pipe or a terminal would hold it
@@ -28,12 +27,12 @@ struct ListLimits {
     qint64 bytes = qint64(128) << 20;
 };
 
-// Appends the lines of the text file at `path` to `list`. A missing file gives the
-// "File not found" box and adds nothing. Throws Failure when the file cannot be opened or
-// read, is no regular file, or passes the limits; the rows read until then stay and the file
-// is closed. A file with lines too long for an address is read to its end without them, and
-// then throws Failure saying so.
-void appendSitesFromFile(SiteListModel& list, const QString& path, Dialogs& dialogs);
+// Appends the lines of the text file at `path` to `list`. Returns false, adding nothing, when
+// there is no file at `path` (the window then says "File not found"). Throws Failure when the
+// file cannot be opened or read, is no regular file, or passes the limits; the rows read until
+// then stay and the file is closed. A file with lines too long for an address is read to its
+// end without them, and then throws Failure saying so.
+bool appendSitesFromFile(SiteListModel& list, const QString& path);
 
 // Tells, once per device, that lines too long for an address were skipped.
 using LongLineNotice = std::function<void(const QString& message)>;

@@ -4,7 +4,7 @@
 #include "app/addpagescommands.h"
 #include "app/addpagesdialog.h"
 #include "app/mainwindow.h"
-#include "platform/windowcontrols.h"
+#include "app/windowcontrols.h"
 #include "support/httpserver.h"
 #include "support/recorders.h"
 #include "support/testenv.h"

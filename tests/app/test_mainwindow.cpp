@@ -1,15 +1,16 @@
 // The main window: layout, start-up sequence, saved engine choice, provider diagnosis,
 // pointer rules and the results-list layouts.
 #include "app/mainwindow.h"
+#include "app/providerdiagnosis.h"
+#include "app/sitelistcommands.h"
+#include "app/windowcontrols.h"
 #include "count/provider.h"
 #include "network/pagesource.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/spreadsheet.h"
-#include "platform/windowcontrols.h"
 #include "results/copyresults.h"
 #include "results/spreadsheetexport.h"
-#include "sites/sitecommands.h"
 #include "support/httpserver.h"
 #include "support/recorders.h"
 #include "support/testenv.h"

@@ -1,5 +1,5 @@
 // The menu bar's shortcuts, Delete and Ctrl+Z on both lists, and "Export..." to a file.
-#include "platform/windowcontrols.h"
+#include "app/windowcontrols.h"
 #include "results/copyresults.h"
 #include "support/testenv.h"
 #include "windowharness.h"

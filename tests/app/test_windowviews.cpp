@@ -3,9 +3,9 @@
 // removing the row, the chart of the shown rows, and local files added by the menu or dropped.
 #include "app/concordanceview.h"
 #include "app/pagetextview.h"
+#include "app/windowcontrols.h"
 #include "app/wordchartview.h"
 #include "count/fakecount.h"
-#include "platform/windowcontrols.h"
 #include "support/testenv.h"
 #include "windowharness.h"
 

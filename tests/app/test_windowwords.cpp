@@ -1,8 +1,8 @@
 // The window's word analysis: the dialog and the settings it keeps, a run's rows redone with the
 // share and pages columns in both engines, the count's figures, and the word by page table.
+#include "app/windowcontrols.h"
 #include "app/wordanalysisdialog.h"
 #include "count/fakecount.h"
-#include "platform/windowcontrols.h"
 #include "support/testenv.h"
 #include "windowharness.h"
 

@@ -3,8 +3,8 @@
 // a program folder with the template database, fresh settings and data folder, and the
 // window's controls found by their layout names.
 #include "app/mainwindow.h"
+#include "app/windowcontrols.h"
 #include "platform/spreadsheet.h"
-#include "platform/windowcontrols.h"
 #include "support/recorders.h"
 
 #include <QStringList>

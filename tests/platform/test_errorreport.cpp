@@ -1,7 +1,6 @@
 // The common error report: its text, the locations and labels it names, and where a guarded
 // procedure resumes after a failure.
 #include "platform/guard.h"
-#include "platform/windowcontrols.h"
 #include "support/recorders.h"
 #include "support/testenv.h"
 
@@ -12,6 +11,9 @@ using namespace tv;
 Q_DECLARE_METATYPE(tv::ReportLocation)
 
 namespace {
+// A procedure of the window, as its start-up names itself.
+const ReportLocation kFormLoad{QStringLiteral("Form1"), QStringLiteral("Form_Load")};
+
 void helperThatFails()
 {
     throw Failure(QStringLiteral("Helper broke"));
@@ -33,7 +35,7 @@ private Q_SLOTS:
         QCOMPARE(text.count(u'\r'), 3);
     }
 
-    // Every guarded procedure's location text, as its reports show it.
+    // The location text of every guarded procedure outside the window, as its reports show it.
     void locationTexts_data()
     {
         QTest::addColumn<ReportLocation>("location");
@@ -41,22 +43,6 @@ private Q_SLOTS:
         const auto row = [](const char* name, const ReportLocation& location, const char* text) {
             QTest::newRow(name) << location << QString::fromLatin1(text);
         };
-        row("load", windowLoadLocation(), "Form1.Form_Load");
-        row("addOneUrl", clickLocation(control::addOneUrl), "Form1.PushButton7_Click");
-        row("loadSampleSites", clickLocation(control::loadSampleSites), "Form1.PushButton8_Click");
-        row("clearSiteList", clickLocation(control::clearSiteList), "Form1.PushButton11_Click");
-        row("loadSitesFromFiles", clickLocation(control::loadSitesFromFiles),
-            "Form1.PushButton13_Click");
-        row("removeSitesContaining", clickLocation(control::removeSitesContaining),
-            "Form1.PushButton17_Click");
-        row("removeSitesNotContaining", clickLocation(control::removeSitesNotContaining),
-            "Form1.PushButton10_Click");
-        row("startCounting", clickLocation(control::startCounting), "Form1.PushButton12_Click");
-        row("clearResults", clickLocation(control::clearResults), "Form1.PushButton9_Click");
-        row("saveResultsAsText", clickLocation(control::saveResultsAsText),
-            "Form1.PushButton6_Click");
-        row("copyResults", clickLocation(control::copyResults), "Form1.PushButton2_Click");
-        row("exportResults", clickLocation(control::exportResults), "Form1.PushButton1_Click");
         row("alignedResults", location::alignedResults(), "Main.SaveListviewProperlySpaced");
         row("fetchPage", location::fetchPage(), "Sorting.fetchUrl");
         row("bodyText", location::bodyText(), "Sorting.removeTags");
@@ -73,7 +59,7 @@ private Q_SLOTS:
     void firstStatementFailsAndTheNextRuns()
     {
         test::RecordingSink sink;
-        Guard g(windowLoadLocation());
+        Guard g(kFormLoad);
         QStringList ran;
         g.run(100, [&] { throw Failure(QStringLiteral("Boom")); });
         g.run(102, [&] { ran << QStringLiteral("second"); });
@@ -87,7 +73,7 @@ private Q_SLOTS:
     void failingConditionalEntersFirstBranchOnly()
     {
         test::RecordingSink sink;
-        Guard g(windowLoadLocation());
+        Guard g(kFormLoad);
         QStringList ran;
         if (g.test(104, [&]() -> bool { throw Failure(QStringLiteral("Bad test")); }))
             g.run(106, [&] { ran << QStringLiteral("first"); });
@@ -100,7 +86,7 @@ private Q_SLOTS:
     void failureInLastStatementOfBranchSkipsOtherBranch()
     {
         test::RecordingSink sink;
-        Guard g(windowLoadLocation());
+        Guard g(kFormLoad);
         QStringList ran;
         if (g.test(100, [] { return true; })) {
             g.run(102, [&] { ran << QStringLiteral("a"); });
@@ -152,7 +138,7 @@ private Q_SLOTS:
     void unguardedHandlerFailureIsShownNotFatal()
     {
         test::RecordingSink sink;
-        runUnguarded(eventLocation(control::databaseMethod, "Click"),
+        runUnguarded(ReportLocation{QStringLiteral("Form1"), QStringLiteral("Option3_Click")},
                      [] { throw Failure(QStringLiteral("Settings broke")); });
         QCOMPARE(sink.descriptions(), QStringList{QStringLiteral("Settings broke")});
         QVERIFY(sink.reports[0].contains(QStringLiteral("Form1.Option3_Click")));

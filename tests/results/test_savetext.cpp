@@ -1,4 +1,4 @@
-// "Save Results As Text File": the file's bytes, the progress bar, the dialogs, and a save that
+// "Save Results As Text File"'s writing: the file's bytes, the progress bar, and a save that
 // fails without harming an existing file.
 #include "results/resultsmodel.h"
 #include "results/savetext.h"
@@ -58,8 +58,6 @@ private Q_SLOTS:
     void withoutProgressBar();
     void progressSmallList();
     void progressLargeList();
-    void command_data();
-    void command();
     void listClearedWhileSaving();
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
@@ -211,75 +209,6 @@ void TestSaveText::progressLargeList()
                                  "Writing file: large.txt (3000)", "Writing file: large.txt (4000)",
                                  "Writing file: large.txt (5000)"}));
     QCOMPARE(progress.events.last().text, QStringLiteral("Progress Bar"));
-}
-
-void TestSaveText::command_data()
-{
-    QTest::addColumn<QString>("chosen");        // "" cancels, else a name in the folder
-    QTest::addColumn<QByteArray>("oldContent"); // "" for no file there before
-    QTest::addColumn<QList<bool>>("answers");
-    QTest::addColumn<bool>("asked");
-    QTest::addColumn<bool>("written");
-
-    QTest::newRow("cancelled") << QString() << QByteArray() << QList<bool>{} << false << false;
-    QTest::newRow("new name: no question")
-        << "new.txt" << QByteArray() << QList<bool>{} << false << true;
-    QTest::newRow("existing file, overwrite declined")
-        << "old.txt" << QByteArray("keep me\r\n") << QList<bool>{false} << true << false;
-    QTest::newRow("existing file, overwrite accepted")
-        << "old.txt" << QByteArray("replace me\r\n") << QList<bool>{true} << true << true;
-}
-
-void TestSaveText::command()
-{
-    QFETCH(QString, chosen);
-    QFETCH(QByteArray, oldContent);
-    QFETCH(QList<bool>, answers);
-    QFETCH(bool, asked);
-    QFETCH(bool, written);
-
-    QTemporaryDir folder;
-    const QString path = chosen.isEmpty() ? QString() : folder.filePath(chosen);
-    if (!oldContent.isEmpty())
-        writeFile(path, oldContent);
-    const QStringList before = entries(folder.path());
-
-    ResultsModel list;
-    fillList(list, {"Results", "Count"}, {{"x", "the", "12"}});
-    ScriptedDialogs dialogs;
-    dialogs.saveResults << path;
-    for (bool answer : answers)
-        dialogs.answers << answer;
-    RecordingPointer pointer;
-    RecordingProgress progress;
-    QList<int> modesWhileWriting;
-    progress.onEvent = [&] { modesWhileWriting << pointer.pointerMode(); };
-    RecordingSink sink;
-
-    saveResultsAsText(list, dialogs, pointer, &progress);
-
-    QVERIFY(sink.reports.isEmpty());
-    QCOMPARE(dialogs.dialogTitles, QStringList{"Save List"});
-    QCOMPARE(dialogs.dialogFilters, QStringList{"Text Files (*.txt)|*.txt|All Files (*.*)|*.*|"});
-    QCOMPARE(dialogs.questions,
-             asked ? QStringList{"Are you sure you wish to overwrite " + path + " ?"}
-                   : QStringList{});
-    QVERIFY(dialogs.unexpected.isEmpty());
-    QVERIFY(dialogs.informations.isEmpty()); // no message follows a save
-    if (written) {
-        QCOMPARE(readFile(path), QByteArray("Results\tCount\t\r\nthe    \t12   \t\r\n"));
-        QCOMPARE(pointer.history, (QList<int>{PointerHourglass, PointerDefault}));
-        QVERIFY(!modesWhileWriting.isEmpty());
-        QVERIFY(std::all_of(modesWhileWriting.cbegin(), modesWhileWriting.cend(),
-                            [](int mode) { return mode == PointerHourglass; }));
-        QCOMPARE(entries(folder.path()), QStringList{QFileInfo(path).fileName()});
-    } else {
-        QCOMPARE(entries(folder.path()), before);
-        if (!oldContent.isEmpty())
-            QCOMPARE(readFile(path), oldContent);
-        QVERIFY(pointer.history.isEmpty());
-        QVERIFY(progress.events.isEmpty());
-    }
 }
 
 void TestSaveText::listClearedWhileSaving()

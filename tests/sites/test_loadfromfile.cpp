@@ -1,13 +1,13 @@
-// Loading site-list files: line ends, decoding, several files, missing and unreadable files,
-// and the "Load From File" command around them.
+// Loading site-list files: line ends, decoding, binary files, read failures, long lines, the
+// limits and the kinds of source a list may come from.
 #include "platform/failure.h"
 #include "platform/yield.h"
 #include "sites/loadfromfile.h"
-#include "sites/sitecommands.h"
 #include "sites/sitelinesplitter.h"
 #include "sites/sitelistmodel.h"
 #include "sites/sitetext.h"
 #include "support/recorders.h"
+#include "support/sitelistcases.h"
 #include "support/testenv.h"
 
 #include <QBuffer>
@@ -28,9 +28,6 @@ using namespace tv;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-const QString kDialogTitle = QStringLiteral("Add File(s) - Hold Ctrl to select multiple files");
-const QString kDialogFilter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|");
 
 // The rows as sequential line input reads them, written as plainly as possible: lines end at
 // CR or CR LF, a last line is read only when something follows the last line end, and every
@@ -59,13 +56,6 @@ QStringList referenceRows(QByteArray bytes)
         for (const QByteArray& piece : l.split('\n'))
             rows << decodeSiteLine(piece);
     return rows;
-}
-
-int openFileCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/fd"))
-                   .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
-                   .size());
 }
 
 // Gives its bytes, then fails as a disk would.
@@ -111,14 +101,6 @@ private Q_SLOTS:
     void decoding();
     void binaryFile_data();
     void binaryFile();
-    void severalFiles_data();
-    void severalFiles();
-    void commandLineFiles_data();
-    void commandLineFiles();
-    void commandLineFailureLeavesTheRest();
-    void dialogCancelled();
-    void unreadableFile_data();
-    void unreadableFile();
     void readFailureKeepsRows_data();
     void readFailureKeepsRows();
     void longLines_data();
@@ -127,8 +109,8 @@ private Q_SLOTS:
     void listLimits();
     void listSources_data();
     void listSources();
-    void fileVanishesWhileAnotherLoads();
     void rowsArriveWhileLoading();
+    void missingFileAddsNothing();
 };
 
 void TestLoadFromFile::initTestCase()
@@ -181,12 +163,10 @@ void TestLoadFromFile::lineEnds()
     QFETCH(QStringList, rows);
     QCOMPARE(referenceRows(bytes), rows);
 
-    test::ScriptedDialogs dialogs;
     SiteListModel list;
     const QString path = fixture(QStringLiteral("lineends.txt"), bytes);
-    appendSitesFromFile(list, path, dialogs);
+    QVERIFY(appendSitesFromFile(list, path));
     QCOMPARE(list.rows(), rows);
-    QVERIFY(dialogs.informations.isEmpty());
 
     // Any cut between two reads gives the same rows, CR LF and the byte-order mark included.
     for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
@@ -227,10 +207,9 @@ void TestLoadFromFile::decoding()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, rows);
-    test::ScriptedDialogs dialogs;
     SiteListModel list;
 
-    appendSitesFromFile(list, fixture(QStringLiteral("decoding.txt"), bytes), dialogs);
+    QVERIFY(appendSitesFromFile(list, fixture(QStringLiteral("decoding.txt"), bytes)));
 
     QCOMPARE(list.rows(), rows);
 }
@@ -256,10 +235,9 @@ void TestLoadFromFile::binaryFile()
         const quint32 r = random.bounded(256u);
         c = seed == 3 ? "\0\r\na"[r % 4] : char(r);
     }
-    test::ScriptedDialogs dialogs;
     SiteListModel list;
 
-    appendSitesFromFile(list, fixture(QStringLiteral("binary.bin"), bytes), dialogs);
+    QVERIFY(appendSitesFromFile(list, fixture(QStringLiteral("binary.bin"), bytes)));
 
     const QStringList expected = referenceRows(bytes);
     QCOMPARE(list.count(), expected.size());
@@ -269,205 +247,6 @@ void TestLoadFromFile::binaryFile()
     for (const QString& row : list.rows())
         nulChars += row.count(QChar(0));
     QCOMPARE(nulChars, nulBytes);
-}
-
-namespace {
-
-// Files picked in the dialog, or named on the window program's command line, load alike.
-void addSeveralFilesRows()
-{
-    QTest::addColumn<QStringList>("picked");
-    QTest::addColumn<QStringList>("rows");
-    QTest::addColumn<int>("notFound");
-
-    QTest::newRow("one file") << QStringList{"a.txt"} << QStringList{"a1.com", "a2.com"} << 0;
-    QTest::newRow("files in the dialog's order")
-        << QStringList{"c.txt", "a.txt", "b.txt"}
-        << QStringList{"c1.com", "a1.com", "a2.com", "b1.com", ""} << 0;
-    QTest::newRow("missing file among several") << QStringList{"a.txt", "missing.txt", "c.txt"}
-                                                << QStringList{"a1.com", "a2.com", "c1.com"} << 1;
-    QTest::newRow("only a missing file") << QStringList{"missing.txt"} << QStringList{} << 1;
-    QTest::newRow("same file twice") << QStringList{"a.txt", "a.txt"}
-                                     << QStringList{"a1.com", "a2.com", "a1.com", "a2.com"} << 0;
-}
-
-// The fixture files of addSeveralFilesRows(); gives the full paths of `picked`.
-QStringList severalFilesFixture(const QStringList& picked)
-{
-    const QString folder = test::fixtureFolder(QStringLiteral("several"));
-    test::writeFile(folder + QStringLiteral("/a.txt"), "a1.com\r\na2.com\r\n");
-    test::writeFile(folder + QStringLiteral("/b.txt"), "b1.com\n");
-    test::writeFile(folder + QStringLiteral("/c.txt"), "c1.com");
-    QStringList paths;
-    for (const QString& name : picked)
-        paths << folder + u'/' + name;
-    return paths;
-}
-
-} // namespace
-
-void TestLoadFromFile::severalFiles_data()
-{
-    addSeveralFilesRows();
-}
-
-void TestLoadFromFile::severalFiles()
-{
-    QFETCH(QStringList, picked);
-    QFETCH(QStringList, rows);
-    QFETCH(int, notFound);
-    const QStringList paths = severalFilesFixture(picked);
-    test::RecordingSink sink;
-    test::ScriptedDialogs dialogs;
-    dialogs.openResults << paths;
-    SiteListModel list;
-    list.append(QStringLiteral("kept.com"));
-
-    loadSitesFromFiles(list, dialogs);
-
-    QCOMPARE(list.rows(), QStringList{"kept.com"} + rows);
-    QCOMPARE(dialogs.dialogTitles, QStringList{kDialogTitle});
-    QCOMPARE(dialogs.dialogFilters, QStringList{kDialogFilter});
-    QCOMPARE(dialogs.informations, QStringList(notFound, QStringLiteral("File not found")));
-    QVERIFY(dialogs.unexpected.isEmpty());
-    QVERIFY(sink.reports.isEmpty());
-}
-
-void TestLoadFromFile::commandLineFiles_data()
-{
-    addSeveralFilesRows();
-}
-
-void TestLoadFromFile::commandLineFiles()
-{
-    QFETCH(QStringList, picked);
-    QFETCH(QStringList, rows);
-    QFETCH(int, notFound);
-    const QStringList paths = severalFilesFixture(picked);
-    test::RecordingSink sink;
-    test::ScriptedDialogs dialogs;
-    SiteListModel list;
-    list.append(QStringLiteral("kept.com"));
-
-    openSiteFiles(list, paths, dialogs);
-
-    QCOMPARE(list.rows(), QStringList{"kept.com"} + rows);
-    QVERIFY(dialogs.dialogTitles.isEmpty());
-    QCOMPARE(dialogs.informations, QStringList(notFound, QStringLiteral("File not found")));
-    QVERIFY(dialogs.unexpected.isEmpty());
-    QVERIFY(sink.reports.isEmpty());
-}
-
-void TestLoadFromFile::commandLineFailureLeavesTheRest()
-{
-    const QStringList files = severalFilesFixture({"a.txt", "c.txt"});
-    const QString folder = test::fixtureFolder(QStringLiteral("a folder named like a list"));
-    test::RecordingSink sink;
-    test::ScriptedDialogs dialogs;
-    SiteListModel list;
-
-    openSiteFiles(list, {files[0], folder, files[1]}, dialogs);
-
-    QCOMPARE(list.rows(), (QStringList{"a1.com", "a2.com", "c1.com"}));
-    QCOMPARE(sink.lines(), QList<int>{100});
-    QVERIFY(sink.reports[0].contains(QStringLiteral("it is a folder")));
-    QVERIFY(sink.reports[0].contains(QStringLiteral(".Form1.openSiteFiles ")));
-}
-
-void TestLoadFromFile::dialogCancelled()
-{
-    test::RecordingSink sink;
-    test::ScriptedDialogs dialogs;
-    dialogs.openResults << QStringList{};
-    SiteListModel list;
-    list.append(QStringList{"a.com", "b.com"});
-
-    loadSitesFromFiles(list, dialogs);
-
-    QCOMPARE(list.rows(), (QStringList{"a.com", "b.com"}));
-    QCOMPARE(dialogs.dialogTitles.size(), 1);
-    QVERIFY(dialogs.informations.isEmpty());
-    QVERIFY(sink.reports.isEmpty());
-}
-
-void TestLoadFromFile::unreadableFile_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
-
-    QTest::newRow("folder") << "folder"
-                            << "it is a folder";
-    QTest::newRow("no permission") << "no permission"
-                                   << "Permission denied";
-    QTest::newRow("write-only system file") << "write-only"
-                                            << "Permission denied";
-    QTest::newRow("read fails after opening") << "read error"
-                                              << "Cannot read";
-    QTest::newRow("named pipe") << "pipe"
-                                << "not a regular file";
-    QTest::newRow("endless device") << "device"
-                                    << "it is a device, not a list of addresses";
-}
-
-void TestLoadFromFile::unreadableFile()
-{
-    QFETCH(QString, kind);
-    QFETCH(QString, reason);
-    const QString folder = test::fixtureFolder(QStringLiteral("unreadable"));
-    QString path;
-    if (kind == u"folder") {
-        path = test::fixtureFolder(QStringLiteral("unreadable/a-folder.txt"));
-    } else if (kind == u"no permission") {
-        if (geteuid() == 0)
-            QSKIP("root reads every file");
-        path = test::writeFile(folder + QStringLiteral("/locked.txt"), "secret.com\r\n");
-        QVERIFY(QFile::setPermissions(path, {}));
-    } else if (kind == u"write-only") {
-        path = QStringLiteral("/sys/bus/pci/rescan");
-        QFile probe(path);
-        if (!QFile::exists(path) || probe.open(QIODevice::ReadOnly))
-            QSKIP("no write-only system file here");
-    } else if (kind == u"read error") {
-        // Reading at offset 0 of the process's own memory fails: nothing is mapped there.
-        path = QStringLiteral("/proc/self/mem");
-        if (!QFile::exists(path))
-            QSKIP("no /proc here");
-    } else if (kind == u"device") {
-        path = QStringLiteral("/dev/zero");
-    } else if (kind == u"pipe") {
-        path = folder + QStringLiteral("/pipe.txt");
-        QFile::remove(path);
-        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    }
-    const QString before = test::writeFile(folder + QStringLiteral("/before.txt"), "b1\r\nb2");
-    const QString after = test::writeFile(folder + QStringLiteral("/after.txt"), "a1");
-    const int filesOpen = openFileCount();
-
-    // Alone: reported on the line that loads the one file.
-    {
-        test::RecordingSink sink;
-        test::ScriptedDialogs dialogs;
-        dialogs.openResults << QStringList{path};
-        SiteListModel list;
-        loadSitesFromFiles(list, dialogs);
-        QCOMPARE(sink.lines(), QList<int>{116});
-        QVERIFY2(sink.descriptions().value(0).contains(reason), qPrintable(sink.reports.value(0)));
-        QVERIFY(sink.descriptions().value(0).contains(path));
-        QVERIFY(sink.reports.value(0).contains(QStringLiteral("Form1.PushButton13_Click ")));
-        QCOMPARE(list.count(), 0);
-        QVERIFY(dialogs.informations.isEmpty());
-    }
-    // Among others: reported on the line of the loop, and the files after it still load.
-    {
-        test::RecordingSink sink;
-        test::ScriptedDialogs dialogs;
-        dialogs.openResults << QStringList{before, path, after};
-        SiteListModel list;
-        loadSitesFromFiles(list, dialogs);
-        QCOMPARE(sink.lines(), QList<int>{122});
-        QCOMPARE(list.rows(), (QStringList{"b1", "b2", "a1"}));
-    }
-    QCOMPARE(openFileCount(), filesOpen);
 }
 
 void TestLoadFromFile::readFailureKeepsRows_data()
@@ -609,24 +388,7 @@ void TestLoadFromFile::listSources()
 
 void TestLoadFromFile::longLines_data()
 {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QStringList>("rows");
-    QTest::addColumn<int>("firstLong"); // 0: none
-
-    const qsizetype max = SiteLineSplitter::kMaxLineBytes;
-    const QByteArray longest(max, 'x');
-    const QByteArray tooLong(max + 1, 'y');
-    const QByteArray huge(3 * 1024 * 1024, 'z');
-    QTest::newRow("as long as allowed")
-        << "a.com\r\n" + longest + "\r\nb.com"
-        << QStringList{"a.com", QString::fromLatin1(longest), "b.com"} << 0;
-    QTest::newRow("one byte too long")
-        << "a.com\r\n" + tooLong + "\r\nb.com" << QStringList{"a.com", "b.com"} << 2;
-    QTest::newRow("megabytes in one line, line feeds")
-        << "a.com\n" + huge + "\nb.com\n" + tooLong + "\nc.com"
-        << QStringList{"a.com", "b.com", "c.com"} << 2;
-    QTest::newRow("last line, no line end") << "a.com\r\n" + huge << QStringList{"a.com"} << 2;
-    QTest::newRow("first line") << tooLong + "\r\r\nb.com" << QStringList{"", "b.com"} << 1;
+    test::addLongLineRows();
 }
 
 // A line longer than any address is dropped as it is read, so a file of one endless line
@@ -649,48 +411,6 @@ void TestLoadFromFile::longLines()
         QVERIFY2(got == rows, qPrintable(QStringLiteral("cut at %1").arg(cut)));
         QCOMPARE(splitter.firstLongLine(), qsizetype(firstLong));
     }
-
-    const QString path = fixture(QStringLiteral("long.txt"), bytes);
-    test::RecordingSink sink;
-    test::ScriptedDialogs dialogs;
-    dialogs.openResults << QStringList{path};
-    SiteListModel list;
-    loadSitesFromFiles(list, dialogs);
-    QCOMPARE(list.rows(), rows);
-    if (firstLong == 0) {
-        QVERIFY(sink.reports.isEmpty());
-        return;
-    }
-    QCOMPARE(sink.reports.size(), 1);
-    QCOMPARE(sink.lines(), QList<int>{116});
-    QCOMPARE(sink.descriptions().first(),
-             QStringLiteral("\"%1\": line %2 is too long (more than 8192 bytes); it and any "
-                            "other lines that long are skipped")
-                 .arg(path)
-                 .arg(firstLong));
-}
-
-void TestLoadFromFile::fileVanishesWhileAnotherLoads()
-{
-    QByteArray big;
-    for (int i = 0; i < 2000; ++i)
-        big += "site" + QByteArray::number(i) + ".example\r\n";
-    const QString first = fixture(QStringLiteral("first.txt"), big);
-    const QString second = fixture(QStringLiteral("second.txt"), "second.example");
-    test::RecordingSink sink;
-    test::ScriptedDialogs dialogs;
-    dialogs.openResults << QStringList{first, second};
-    SiteListModel list;
-    bool removed = false;
-    QTimer::singleShot(0, this, [&] { removed = QFile::remove(second); });
-
-    loadSitesFromFiles(list, dialogs);
-
-    QVERIFY(removed);
-    QCOMPARE(list.count(), 2000);
-    QCOMPARE(list.text(2000), QStringLiteral("site1999.example"));
-    QCOMPARE(dialogs.informations, QStringList{"File not found"});
-    QVERIFY(sink.reports.isEmpty());
 }
 
 void TestLoadFromFile::rowsArriveWhileLoading()
@@ -699,7 +419,6 @@ void TestLoadFromFile::rowsArriveWhileLoading()
     for (int i = 0; i < 5000; ++i)
         bytes += QByteArray::number(i) + '\n';
     const QString path = fixture(QStringLiteral("progressive.txt"), bytes);
-    test::ScriptedDialogs dialogs;
     SiteListModel list;
     QList<int> seen;
     QTimer watcher;
@@ -707,7 +426,7 @@ void TestLoadFromFile::rowsArriveWhileLoading()
     connect(&watcher, &QTimer::timeout, this, [&] { seen << list.count(); });
     watcher.start();
 
-    appendSitesFromFile(list, path, dialogs);
+    QVERIFY(appendSitesFromFile(list, path));
     watcher.stop();
 
     // The window got its turn between rows, and saw the list grow.
@@ -718,6 +437,17 @@ void TestLoadFromFile::rowsArriveWhileLoading()
         between += (count > 0 && count < list.count()) ? 1 : 0;
     QVERIFY2(between >= 2, qPrintable(QStringLiteral("%1 partial counts").arg(between)));
     QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+}
+
+// No file there: nothing is added and nothing thrown; the caller tells the user.
+void TestLoadFromFile::missingFileAddsNothing()
+{
+    SiteListModel list;
+    list.append(QStringLiteral("kept.com"));
+    const QString path = test::fixtureFolder(QStringLiteral("missing")) + u"/no-such-list.txt"_s;
+
+    QVERIFY(!appendSitesFromFile(list, path));
+    QCOMPARE(list.rows(), QStringList{"kept.com"});
 }
 
 TV_TEST_MAIN(TestLoadFromFile, QCoreApplication)

@@ -1,10 +1,10 @@
 // "Save Results As Excel File": the availability test, the sheet layout against a recording
 // spreadsheet, and one real .xlsx read back cell by cell.
+#include "app/resultscommands.h"
 #include "platform/failure.h"
 #include "platform/spreadsheet.h"
+#include "results/resultsfixture.h"
 #include "results/resultsmodel.h"
-#include "results/spreadsheetexport.h"
-#include "resultsfixture.h"
 #include "support/recorders.h"
 #include "support/testenv.h"
 #include "xlsxreader.h"

@@ -1,18 +1,26 @@
-#include "sitecommands.h"
+// The window's commands on the site list; the list's own operations (filters, loading a file)
+// are the sites library's. The labels follow the lines of each procedure, so a report names the
+// line that failed.
+#include "app/sitelistcommands.h"
 
+#include "app/windowcontrols.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "platform/pointer.h"
-#include "platform/windowcontrols.h"
 #include "sites/filtersites.h"
 #include "sites/loadfromfile.h"
 #include "sites/sitelistmodel.h"
 
-// The labels follow the lines of each procedure, so a report names the line that failed.
-
 namespace tv {
 
 namespace {
+
+// A list file picked in the dialog or named at start-up; a missing one gets the box.
+void loadSiteFile(SiteListModel& sites, const QString& path, Dialogs& dialogs)
+{
+    if (!appendSitesFromFile(sites, path))
+        dialogs.information(QStringLiteral("File not found"));
+}
 
 using RemoveProcedure = void (*)(SiteListModel&, const QString&);
 
@@ -79,10 +87,10 @@ void loadSitesFromFiles(SiteListModel& sites, Dialogs& dialogs)
     if (g.test(110, [&] { return paths.isEmpty(); }))
         return;
     if (g.test(114, [&] { return paths.size() == 1; })) {
-        g.run(116, [&] { appendSitesFromFile(sites, paths.value(0), dialogs); });
+        g.run(116, [&] { loadSiteFile(sites, paths.value(0), dialogs); });
     } else {
         for (const QString& path : paths)
-            g.run(122, [&] { appendSitesFromFile(sites, path, dialogs); });
+            g.run(122, [&] { loadSiteFile(sites, path, dialogs); });
     }
 }
 
@@ -90,7 +98,7 @@ void openSiteFiles(SiteListModel& sites, const QStringList& paths, Dialogs& dial
 {
     Guard g(windowLocation("openSiteFiles"));
     for (const QString& path : paths)
-        g.run(100, [&] { appendSitesFromFile(sites, path, dialogs); });
+        g.run(100, [&] { loadSiteFile(sites, path, dialogs); });
 }
 
 void removeSitesContaining(SiteListModel& sites, Dialogs& dialogs, Pointer& pointer)

@@ -1,7 +1,7 @@
 // The direct editing commands of the site list: Add One URL, the samples, Clear List, the
 // double-click removal, and how their error reports name the failing line.
+#include "app/sitelistcommands.h"
 #include "platform/failure.h"
-#include "sites/sitecommands.h"
 #include "sites/sitelistmodel.h"
 #include "support/recorders.h"
 #include "support/testenv.h"
@@ -258,4 +258,4 @@ void TestSiteCommands::failingDialogIsReported()
 }
 
 TV_TEST_MAIN(TestSiteCommands, QCoreApplication)
-#include "test_sitecommands.moc"
+#include "test_sitelistcommands.moc"

@@ -1,4 +1,6 @@
-#include "platform/windowcontrols.h"
+// The window's control table put to use: the locations its reports name and the captions
+// with their access keys.
+#include "app/windowcontrols.h"
 
 namespace tv {
 

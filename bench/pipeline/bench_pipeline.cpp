@@ -7,6 +7,7 @@
 // - the largest gap between event batches in a window-like run in this process with 32 pages
 //   in flight, against the same over an idle second.
 // The page bodies are the corpus pages when there are any, else made-up pages.
+#include "barecount.h"
 #include "childrun.h"
 #include "count/textmethod.h"
 #include "countbench.h"
@@ -25,10 +26,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
-#include <fstream>
 #include <random>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 using namespace tv::bench;
@@ -94,69 +92,6 @@ double plainDownloads(const QStringList& urls, int parallel)
     });
 }
 
-QString writeList(const QTemporaryDir& dir, const QString& name, const QStringList& urls)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write((urls.join(u'\n') + u'\n').toUtf8());
-    return path;
-}
-
-// The best of `rounds` runs of tallyvane-count; empty when one failed.
-ChildRun bestCliRun(const QStringList& arguments, int rounds, int expectedExit,
-                    const QString& outputFile)
-{
-    ChildRun best;
-    for (int i = 0; i < rounds; ++i) {
-        const ChildRun run = runMeasured(cliProgram(), arguments, outputFile);
-        if (!run.finished || run.exitCode != expectedExit) {
-            out() << "run failed: exit " << run.exitCode << " " << arguments.join(u' ') << Qt::endl;
-            return {};
-        }
-        if (!best.finished || run.seconds < best.seconds)
-            best = run;
-    }
-    return best;
-}
-
-// The same words counted the plain way: read, split at blanks and line ends, ASCII punctuation
-// dropped and ASCII letters lowered, counted, ordered least frequent first and written out. Run
-// as a process of its own (this benchmark with --bare-count FILE), as the program is.
-int bareCount(const char* wordsFile)
-{
-    {
-        std::ifstream in(wordsFile, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-        std::unordered_map<std::string, int> counts;
-        std::string word;
-        auto finish = [&] {
-            if (!word.empty())
-                ++counts[word];
-            word.clear();
-        };
-        for (const char c : text) {
-            if (c == ' ' || c == '\n' || c == '\r' || c == '\t')
-                finish();
-            else if (c >= 'A' && c <= 'Z')
-                word += char(c - 'A' + 'a');
-            else if (!(c > 0 && std::ispunct(static_cast<unsigned char>(c))))
-                word += c;
-        }
-        finish();
-        std::vector<std::pair<std::string, int>> rows(counts.begin(), counts.end());
-        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-            return a.second != b.second ? a.second < b.second : a.first < b.first;
-        });
-        std::string output;
-        for (const auto& row : rows)
-            output += row.first + '\t' + std::to_string(row.second) + '\n';
-        std::fwrite(output.data(), 1, output.size(), stdout);
-    }
-    return 0;
-}
-
 // A results-less stand-in for the window: progress in a bar that repaints.
 class BarView : public BenchCount {
 public:
@@ -191,13 +126,13 @@ void throughput(ServerFarm& farm, const QList<QByteArray>& corpusBodies, const Q
     figure(QStringLiteral("pipeline_mix_slow_pages"), mix.slow, "pages");
     figure(QStringLiteral("pipeline_mix_failing_pages"), mix.failing, "pages");
     figure(QStringLiteral("pipeline_mix_stalled_pages"), mix.stalled, "pages");
-    const QString list = writeList(dir, QStringLiteral("mix300.txt"), mix.urls);
+    const QString list = writeList(dir.path(), QStringLiteral("mix300.txt"), mix.urls);
     const double plain =
         std::min(plainDownloads(mix.urls, kParallel), plainDownloads(mix.urls, kParallel));
     figure(QStringLiteral("pipeline_plain_downloads_wall"), plain, "s");
     // The longer list begins with the same 300 pages.
     const PageMix longer = servePageMix(farm, 1200, bodies);
-    const QString longList = writeList(dir, QStringLiteral("mix1200.txt"), longer.urls);
+    const QString longList = writeList(dir.path(), QStringLiteral("mix1200.txt"), longer.urls);
     for (const QString& engine : {QStringLiteral("text"), QStringLiteral("db")}) {
         const QStringList args{QStringLiteral("--engine"),
                                engine,
@@ -234,7 +169,7 @@ void noLatencyRun(ServerFarm& farm, const QString& kind, const QList<QByteArray>
                   const QByteArray& type, const ChildRun& bare, const QTemporaryDir& dir)
 {
     const QStringList urls = serveAtOnce(farm, kind, bodies, type);
-    const QString list = writeList(dir, kind + QStringLiteral(".txt"), urls);
+    const QString list = writeList(dir.path(), kind + QStringLiteral(".txt"), urls);
     const QString output = dir.filePath(kind + QStringLiteral(".tsv"));
     const ChildRun run = bestCliRun({QStringLiteral("--engine"), QStringLiteral("text"),
                                      QStringLiteral("--quiet"), QStringLiteral("--format"),
@@ -270,13 +205,7 @@ void noLatency(ServerFarm& farm, const QList<QByteArray>& bodies, const QTempora
             words.write(text + '\n');
     }
     const QString bareOutput = dir.filePath(QStringLiteral("bare.tsv"));
-    ChildRun bare;
-    for (int i = 0; i < 3; ++i) {
-        const ChildRun run = runMeasured(QCoreApplication::applicationFilePath(),
-                                         {QStringLiteral("--bare-count"), wordsFile}, bareOutput);
-        if (run.finished && (!bare.finished || run.seconds < bare.seconds))
-            bare = run;
-    }
+    const ChildRun bare = bestBareCount(wordsFile, bareOutput, 3);
     if (!bare.finished)
         return;
     QFile rows(bareOutput);

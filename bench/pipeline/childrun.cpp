@@ -3,6 +3,7 @@
 #include "support/benchsupport.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <cstdio>
 #include <fcntl.h>
@@ -42,6 +43,31 @@ ChildRun runMeasured(const QString& program, const QStringList& arguments,
     run.exitCode = fields[2].toInt();
     run.finished = run.exitCode >= 0;
     return run;
+}
+
+ChildRun bestCliRun(const QStringList& arguments, int rounds, int expectedExit,
+                    const QString& outputFile)
+{
+    ChildRun best;
+    for (int i = 0; i < rounds; ++i) {
+        const ChildRun run = runMeasured(cliProgram(), arguments, outputFile);
+        if (!run.finished || run.exitCode != expectedExit) {
+            out() << "run failed: exit " << run.exitCode << " " << arguments.join(u' ') << Qt::endl;
+            return {};
+        }
+        if (!best.finished || run.seconds < best.seconds)
+            best = run;
+    }
+    return best;
+}
+
+QString writeList(const QString& dir, const QString& name, const QStringList& urls)
+{
+    const QString path = dir + u'/' + name;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write((urls.join(u'\n') + u'\n').toUtf8());
+    return path;
 }
 
 int measureChild(int argc, char** argv)

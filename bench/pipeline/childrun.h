@@ -22,6 +22,14 @@ QString cliProgram();
 ChildRun runMeasured(const QString& program, const QStringList& arguments,
                      const QString& outputFile, int timeoutMs = 600000);
 
+// The best of `rounds` runs of tallyvane-count with `arguments`, standard output to
+// `outputFile`; unfinished when a run failed or ended with another status than `expectedExit`.
+ChildRun bestCliRun(const QStringList& arguments, int rounds, int expectedExit,
+                    const QString& outputFile);
+
+// The addresses as a list file in `dir`, one a line; gives its path.
+QString writeList(const QString& dir, const QString& name, const QStringList& urls);
+
 // The go-between: argv is OUTPUT PROGRAM ARGS...; prints "PEAK_KB CPU_SECONDS EXIT" and
 // returns 0.
 int measureChild(int argc, char** argv);

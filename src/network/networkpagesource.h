@@ -92,6 +92,8 @@ public:
     // default). Set them before a run.
     void setPageStage(PageStage* stage) { m_stage = stage; }
     void setConverter(PageConverter converter) { m_converter = std::move(converter); }
+    // How many pages are made into text at once (two unless set; for benchmarks).
+    void setTextWorkers(int threads) { m_workers.setMaxThreadCount(threads); }
 
     // For tests and benchmarks: page downloads started in all, downloads running now, and the
     // bytes of pages waiting for their turn.

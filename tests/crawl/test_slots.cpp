@@ -62,8 +62,8 @@ public:
             r.status = 302;
         } else if (words.first() == QLatin1String("missing")) {
             r.status = 404;
-            r.error = QStringLiteral("Could not load %1: not found (404)").arg(pending.url);
-            r.reason = QStringLiteral("not found (404)");
+            r.trouble = tv::PageTrouble(tv::PageTrouble::Kind::HttpStatus, pending.url,
+                                        QStringLiteral("the server answered 404 Not Found"), 404);
         } else {
             r.status = 200;
             r.contentType = "text/html; charset=utf-8";
@@ -121,7 +121,8 @@ void TestSlots::answersInTheOrderGiven_data()
     QTest::newRow("a redirect whose next hop fails")
         << 1 << QStringList{"/a: to /gone", "/gone: missing", "/b: page", "/c: page"}
         << QStringList{"/", "/b", "/c"}
-        << QStringList{"/a: Could not load http://example.com/gone: not found (404) [failed]"};
+        << QStringList{"/a: Could not load http://example.com/gone: the server answered 404 Not "
+                       "Found [failed]"};
     QStringList endless{"/a: to /r1"};
     for (int hop = 1; hop <= 20; ++hop)
         endless << QStringLiteral("/r%1: to /r%2").arg(hop).arg(hop + 1);
